@@ -1,0 +1,18 @@
+#pragma once
+// Number texts exactly as the generated Dart code and the project files need them.
+#include <QString>
+#include <string>
+
+namespace vtn {
+
+// Dart's double.toString(): shortest round-trip digits, ".0" on whole numbers,
+// exponent form outside [1e-6, 1e21) ("1e-7", "1e+21").
+std::string dartDouble(double v);
+QString dartDoubleQ(double v);
+
+// Dart's toStringAsFixed(digits): the exact binary value rounded to `digits` decimals,
+// halves away from zero. Magnitudes from 1e21 fall back to dartDouble.
+std::string fixedDecimals(double v, int digits);
+QString fixedDecimalsQ(double v, int digits);
+
+}  // namespace vtn
