@@ -1,0 +1,35 @@
+#pragma once
+// How the editor talks to the person: every question, message, choice and file dialog goes
+// through this interface, so the editor never opens a window itself. The window implements it
+// with modal dialogs; tests implement it with a script.
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vtn {
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+
+    // The confirmation dialog ("Confirm"/"Cancel"): true when confirmed.
+    virtual bool confirm(const QString& text) = 0;
+    // The alert dialog ("Okay").
+    virtual void alert(const QString& text) = 0;
+
+    // The symmetric choice dialog: "X" or "Y", or nothing when cancelled.
+    virtual std::optional<QString> chooseSymmetryAxis() = 0;
+    // The layer choice dialog: "empty", a ready-made shape name, or nothing when cancelled.
+    virtual std::optional<QString> chooseShape() = 0;
+    // The colour selector, started on `current`; nothing when cancelled.
+    virtual std::optional<QRgb> chooseColor(QRgb current) = 0;
+    // A native open dialog limited to `extensions` (without dots); the chosen path or nothing.
+    virtual std::optional<QString> openFilePath(const QString& title,
+                                                const QStringList& extensions) = 0;
+    // A native save dialog proposing `suggestedName`; the chosen path or nothing.
+    virtual std::optional<QString> saveFilePath(const QString& title,
+                                                const QString& suggestedName) = 0;
+};
+
+}  // namespace vtn

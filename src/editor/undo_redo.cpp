@@ -1,0 +1,233 @@
+// The undo and redo history. Records keep the objects given to them; applying a record uses
+// copies, so the same record can be applied again after a redo.
+#include "landing_page_state.h"
+
+namespace vtn {
+
+void LandingPageState::addPointToUndoStack(ActionType actionType, std::optional<int> pointIndex,
+                                           DrawPointRef point, std::optional<qint64> pointId,
+                                           DrawPointRef previousPoint) {
+    if (int(undoQueue.size()) >= kUndoLimit) undoQueue.pop_front();
+    PointAction a;
+    a.actionType = actionType;
+    a.pointIndex = pointIndex;
+    a.point = std::move(point);
+    a.pointId = pointId;
+    a.previousPoint = std::move(previousPoint);
+    a.layerId = selectedLayerId;
+    undoQueue.push_back(std::move(a));
+    reflectPoints();
+    redoQueue.clear();
+}
+
+void LandingPageState::addLayerToUndoStack(ActionType actionType, std::optional<int> layerIndex,
+                                           LayerRef previousLayer, LayerRef layer) {
+    if (int(undoQueue.size()) >= kUndoLimit) undoQueue.pop_front();
+    PointAction a;
+    a.actionType = actionType;
+    a.layerIndex = layerIndex;
+    a.previousLayer = std::move(previousLayer);
+    a.layer = std::move(layer);
+    a.layerId = selectedLayerId;
+    undoQueue.push_back(std::move(a));
+    redoQueue.clear();
+}
+
+namespace {
+
+// Where a layer record of a move or scale goes back: the entry with the record's layer id, so a
+// reordered stack never has another layer overwritten; the recorded index when it is gone.
+int replacementIndex(const LayerList& layers, const LayerRef& layer, std::optional<int> index) {
+    if (layer)
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (layers[i]->id == layer->id) return int(i);
+    if (index && *index >= 0 && *index < int(layers.size())) return *index;
+    return -1;
+}
+
+}  // namespace
+
+void LandingPageState::onUndoClick() {
+    Operation op(*this);
+    if (undoQueue.empty()) return;
+    const PointAction r = undoQueue.back();
+
+    if (r.layerId != selectedLayerId)
+        if (LayerRef l = layerById(r.layerId)) handleLayerChange(l);
+
+    switch (r.actionType) {
+        case ActionType::LAYER_DELETE:
+            if (r.previousLayer) {
+                const int at = std::clamp(r.layerIndex.value_or(0), 0, int(layers.size()));
+                layers.insert(layers.begin() + at, r.previousLayer);
+                handleLayerChange(r.previousLayer);
+            }
+            break;
+        case ActionType::LAYER_ADD:
+            if (LayerRef l = layerById(r.layerId)) {
+                handleLayerChange(l);
+                deleteLayer(true);
+            }
+            break;
+        case ActionType::LAYER_MOVE:
+        case ActionType::LAYER_SCALE:
+            if (r.previousLayer) {
+                const int at = replacementIndex(layers, r.previousLayer, r.layerIndex);
+                if (at >= 0) {
+                    LayerRef copy = r.previousLayer->clone();
+                    layers[at] = copy;
+                    updatePointsWithLayerData(copy);
+                }
+            }
+            break;
+        default: break;
+    }
+
+    int i = 0;
+    if (!points->empty()) i = r.pointId ? indexOfPointId(*r.pointId) : -1;
+    const bool inRange = i >= 0 && i < int(points->size());
+
+    switch (r.actionType) {
+        case ActionType::ADD:
+            if (inRange) {
+                selectedPoint = (*points)[i];
+                deleteSelectedPoint(true);
+            }
+            break;
+        case ActionType::CLOSE:
+            if (!points->empty()) points->pop_back();
+            selectedPoint.reset();
+            break;
+        case ActionType::DELETE:
+            if (const DrawPointRef& d = r.previousPoint) {
+                if (d->isEndPoint) {
+                    points->insert(points->begin(), d->clone());
+                    if (points->size() > 1) {
+                        (*points)[1]->isEndPoint = false;
+                        DrawPointRef closing = d->clone();
+                        closing->pointType = PointType::CLOSE;
+                        closing->isEndPoint = true;
+                        points->back() = closing;
+                    }
+                    firstPointId = d->id;
+                } else {
+                    const int at = std::clamp(r.pointIndex.value_or(0), 0, int(points->size()));
+                    points->insert(points->begin() + at, d->clone());
+                }
+            }
+            break;
+        case ActionType::TOGGLE_HANDLE:
+        case ActionType::HANDLE_MOVE:
+        case ActionType::MOVE: applyPointRecord(r, true, i); break;
+        default: break;
+    }
+
+    if (!points->empty() && i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
+    confirmHandles();
+
+    undoQueue.pop_back();
+    redoQueue.push_back(r);
+    rebuild();
+}
+
+void LandingPageState::onRedoClick() {
+    Operation op(*this);
+    if (redoQueue.empty()) return;
+    const PointAction r = redoQueue.back();
+
+    if (r.layerId != selectedLayerId)
+        if (LayerRef l = layerById(r.layerId)) handleLayerChange(l);
+
+    switch (r.actionType) {
+        case ActionType::LAYER_DELETE: {
+            // The record is made after the layer below was selected, so its layerId names that
+            // layer; the layer to delete again is the one the record holds.
+            const qint64 target = r.previousLayer ? r.previousLayer->id : r.layerId;
+            if (LayerRef l = layerById(target)) {
+                handleLayerChange(l);
+                deleteLayer(true);
+            }
+            break;
+        }
+        case ActionType::LAYER_ADD:
+            if (r.layer) {
+                layers.push_back(r.layer);
+                handleLayerChange(r.layer);
+            }
+            break;
+        case ActionType::LAYER_MOVE:
+        case ActionType::LAYER_SCALE:
+            if (r.layer) {
+                const int at = replacementIndex(layers, r.layer, r.layerIndex);
+                if (at >= 0) {
+                    LayerRef copy = r.layer->clone();
+                    layers[at] = copy;
+                    updatePointsWithLayerData(copy);
+                }
+            }
+            break;
+        default: break;
+    }
+
+    int i = 0;
+    if (!points->empty()) i = r.pointId ? indexOfPointId(*r.pointId) : -1;
+    const bool inRange = i >= 0 && i < int(points->size());
+
+    switch (r.actionType) {
+        case ActionType::DELETE:
+            if (inRange) {
+                selectedPoint = (*points)[i];
+                deleteSelectedPoint(true);
+            }
+            break;
+        case ActionType::ADD:
+        case ActionType::CLOSE:
+            if (const DrawPointRef& p = r.point) {
+                if (p->isEndPoint && r.actionType == ActionType::ADD) {
+                    points->insert(points->begin(), p->clone());
+                    if (points->size() > 1) {
+                        (*points)[1]->isEndPoint = false;
+                        DrawPointRef closing = p->clone();
+                        closing->pointType = PointType::CLOSE;
+                        closing->isEndPoint = true;
+                        points->back() = closing;
+                    }
+                    firstPointId = p->id;
+                } else {
+                    const int at = std::clamp(r.pointIndex.value_or(0), 0, int(points->size()));
+                    points->insert(points->begin() + at, p->clone());
+                }
+            }
+            break;
+        case ActionType::TOGGLE_HANDLE:
+        case ActionType::HANDLE_MOVE:
+        case ActionType::MOVE: applyPointRecord(r, false, i); break;
+        default: break;
+    }
+
+    if (i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
+    confirmHandles();
+
+    redoQueue.pop_back();
+    undoQueue.push_back(r);
+    rebuild();
+}
+
+void LandingPageState::applyPointRecord(const PointAction& r, bool isUndo, int i) {
+    // Undo puts the value before the action back, redo the value after it.
+    const DrawPointRef& undone = isUndo ? r.point : r.previousPoint;
+    const DrawPointRef& restored = isUndo ? r.previousPoint : r.point;
+    if (!undone || !restored) return;
+    selectedPoint = undone->clone();
+    if (r.actionType == ActionType::TOGGLE_HANDLE) toggleSelectedPointType(true);
+    if (i < 0 || i >= int(points->size())) return;
+
+    DrawPointRef entry = restored->clone();
+    (*points)[i] = entry;
+    if (entry->isEndPoint && points->back()->pointType == PointType::CLOSE &&
+        points->back() != entry)
+        replaceClosingPoint(entry);
+    if (entry->hasHandles) relinkHandles(entry);
+}
+
+}  // namespace vtn
