@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace vtn {
 
@@ -85,33 +85,103 @@ std::string bumpMagnitude(std::string s) {
 
 }  // namespace
 
+namespace {
+
+__extension__ typedef unsigned __int128 u128;  // GCC and clang both have it
+
+const std::uint64_t kPow10[] = {1ull,
+                                10ull,
+                                100ull,
+                                1000ull,
+                                10000ull,
+                                100000ull,
+                                1000000ull,
+                                10000000ull,
+                                100000000ull,
+                                1000000000ull,
+                                10000000000ull,
+                                100000000000ull,
+                                1000000000000ull,
+                                10000000000000ull,
+                                100000000000000ull,
+                                1000000000000000ull};
+
+// Exact integer rounding for the common case (|v| < 2^53, up to 15 decimals): v = m * 2^e, so
+// v * 10^d = m * 10^d * 2^e fits in 128 bits. Returns the length written, or 0 to fall back.
+int fixedDecimalsFast(double v, int digits, char* out) {
+    if (digits < 0 || digits > 15 || !(std::fabs(v) < 9007199254740992.0)) return 0;
+    int e = 0;
+    const double frac = std::frexp(std::fabs(v), &e);  // |v| = frac * 2^e, frac in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));  // exact
+    e -= 53;
+    u128 q = static_cast<u128>(m) * kPow10[digits];
+    if (e >= 0) {
+        q <<= e;  // |v| < 2^53 keeps this within 2^(53+50)
+    } else if (-e >= 120) {
+        q = 0;  // far below one unit of the last decimal
+    } else {
+        const int shift = -e;
+        const u128 one = 1;
+        const u128 rem = q & ((one << shift) - 1);
+        q >>= shift;
+        if (rem >= (one << (shift - 1))) ++q;  // halves away from zero
+    }
+    char digitsBuf[48];
+    int n = 0;
+    do {
+        digitsBuf[n++] = static_cast<char>('0' + static_cast<int>(q % 10));
+        q /= 10;
+    } while (q != 0);
+    while (n <= digits) digitsBuf[n++] = '0';  // at least one digit before the point
+    int len = 0;
+    if (std::signbit(v)) out[len++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        out[len++] = digitsBuf[i];
+        if (i == digits && digits > 0) out[len++] = '.';
+    }
+    out[len] = 0;
+    return len;
+}
+
+}  // namespace
+
 std::string fixedDecimals(double v, int digits) {
+    char fast[64];
+    if (const int len = fixedDecimalsFast(v, digits, fast)) return std::string(fast, len);
+    return fixedDecimalsByPrintf(v, digits);
+}
+
+std::string fixedDecimalsByPrintf(double v, int digits) {
     if (std::isnan(v) || std::isinf(v) || std::fabs(v) >= 1e21) return dartDouble(v);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    // glibc rounds the exact binary value correctly but breaks exact ties to even;
-    // Dart breaks them away from zero. A tie is rare: look at a longer expansion.
-    char longer[512];
-    std::snprintf(longer, sizeof longer, "%.*f", digits + 30, v);
-    const char* dot = std::strchr(longer, '.');
-    if (!dot) return buf;
-    const char* tail = dot + 1 + digits;
-    if (tail[0] != '5') return buf;
-    for (const char* p = tail + 1; *p; ++p)
-        if (*p != '0') return buf;
-    // Confirm the tie against the full exact expansion (a double has at most 1074 decimals).
-    std::vector<char> exact(1400);
-    std::snprintf(exact.data(), exact.size(), "%.1100f", v);
-    const char* edot = std::strchr(exact.data(), '.');
-    const char* etail = edot + 1 + digits;
-    if (etail[0] != '5') return buf;
-    for (const char* p = etail + 1; *p; ++p)
-        if (*p != '0') return buf;
-    // Exact tie: truncate and round away from zero.
-    std::string truncated(exact.data(), static_cast<size_t>(etail - exact.data()));
-    if (digits == 0) truncated.pop_back();  // drop the '.'
+    char buf[400];
+    // A value lies exactly halfway between two results of `digits` decimals exactly when
+    // v * 2^(digits+1) is an odd integer (v * 10^digits is then k + 1/2). Scaling by a power
+    // of two is exact, so this test is exact too.
+    const double w = std::ldexp(v, digits + 1);
+    const bool tie = w == std::trunc(w) && std::fmod(w, 2.0) != 0;
+    if (!tie) {
+        // Not a tie: glibc rounds the exact binary value correctly.
+        std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+        return buf;
+    }
+    // A tie has exactly digits+1 decimals, the last one a 5: print it exactly, drop the 5 and
+    // round away from zero, as Dart does (glibc would round to even).
+    std::snprintf(buf, sizeof buf, "%.*f", digits + 1, v);
+    std::string truncated(buf);
+    truncated.pop_back();
+    if (digits == 0) truncated.pop_back();  // the '.'
     return bumpMagnitude(truncated);
 }
+
+void appendFixedDecimals(QString& out, double v, int digits) {
+    char fast[64];
+    if (const int len = fixedDecimalsFast(v, digits, fast))
+        out.append(QLatin1String(fast, len));
+    else
+        out.append(QLatin1String(fixedDecimalsByPrintf(v, digits)));
+}
+
+void appendDartDouble(QString& out, double v) { out.append(QLatin1String(dartDouble(v))); }
 
 QString fixedDecimalsQ(double v, int digits) {
     return QString::fromLatin1(fixedDecimals(v, digits));

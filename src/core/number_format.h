@@ -14,5 +14,10 @@ QString dartDoubleQ(double v);
 // halves away from zero. Magnitudes from 1e21 fall back to dartDouble.
 std::string fixedDecimals(double v, int digits);
 QString fixedDecimalsQ(double v, int digits);
+// Appending forms for the code writer, which formats many numbers per repaint.
+void appendFixedDecimals(QString& out, double v, int digits);
+void appendDartDouble(QString& out, double v);
+// The same through the C library's printf plus an exact tie rule; slower, any magnitude.
+std::string fixedDecimalsByPrintf(double v, int digits);
 
 }  // namespace vtn

@@ -27,7 +27,10 @@ void PathWrapper::begin(const char* method) {
 
 void PathWrapper::arg(bool isWidth, double v, bool first) {
     if (!first) code_ += QLatin1Char(',');
-    code_ += config_.responsiveCode ? sizeString7(isWidth, size_, v) : dartDoubleQ(v);
+    if (config_.responsiveCode)
+        appendSizeString(code_, isWidth, size_, v, 7);
+    else
+        appendDartDouble(code_, v);
 }
 
 void PathWrapper::end() { code_ += QLatin1String(");\n"); }

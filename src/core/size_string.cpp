@@ -4,12 +4,22 @@
 
 namespace vtn {
 
-QString sizeString(bool isWidth, QSizeF size, double value, int digits) {
+void appendSizeString(QString& out, bool isWidth, QSizeF size, double value, int digits) {
     const double r = value / (isWidth ? size.width() : size.height());
-    if (r == 0) return QStringLiteral("0");
-    const QLatin1String name = isWidth ? QLatin1String("size.width") : QLatin1String("size.height");
-    if (r == 1) return name;
-    return name + QLatin1Char('*') + fixedDecimalsQ(r, digits);
+    if (r == 0) {
+        out.append(QLatin1Char('0'));
+        return;
+    }
+    out.append(isWidth ? QLatin1String("size.width") : QLatin1String("size.height"));
+    if (r == 1) return;
+    out.append(QLatin1Char('*'));
+    appendFixedDecimals(out, r, digits);
+}
+
+QString sizeString(bool isWidth, QSizeF size, double value, int digits) {
+    QString out;
+    appendSizeString(out, isWidth, size, value, digits);
+    return out;
 }
 
 }  // namespace vtn

@@ -8,6 +8,7 @@ namespace vtn {
 // full size, otherwise "size.width*" / "size.height*" and the fraction with fixed decimals
 // (7 for path coordinates, 2 for gradient positions and radii).
 QString sizeString(bool isWidth, QSizeF size, double value, int digits);
+void appendSizeString(QString& out, bool isWidth, QSizeF size, double value, int digits);
 inline QString sizeString7(bool isWidth, QSizeF size, double value) {
     return sizeString(isWidth, size, value, 7);
 }

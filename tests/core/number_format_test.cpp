@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <QRandomGenerator>
 #include <limits>
 
 #include "number_format.h"
@@ -62,4 +63,20 @@ TEST(NumberFormat, FixedDecimalsRoundHalvesOfTheExactValueAwayFromZero) {
         {1e21, 2, "1e+21"},
     };
     for (const auto& c : cases) EXPECT_EQ(fixedDecimals(c.value, c.digits), c.text) << c.text;
+}
+
+// The integer fast path must agree with printf plus the exact tie rule on every value.
+TEST(NumberFormat, FastFixedDecimalsMatchesPrintf) {
+    QRandomGenerator rng(12345);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = i % 3 == 0 ? 2 : 7;
+        double v;
+        switch (i % 4) {
+            case 0: v = rng.generateDouble() * 4 - 2; break;  // fractions
+            case 1: v = std::round(rng.generateDouble() * 1e6) / 1e4 / 800; break;  // editor-like
+            case 2: v = std::ldexp(double(rng.bounded(1 << 20)) - (1 << 19), -int(rng.bounded(30))); break;  // dyadic: ties
+            default: v = (rng.generateDouble() - 0.5) * std::pow(10.0, int(rng.bounded(30)) - 15);
+        }
+        ASSERT_EQ(fixedDecimals(v, digits), fixedDecimalsByPrintf(v, digits)) << v << " " << digits;
+    }
 }
