@@ -5,8 +5,8 @@
 
 #include "configuration.h"
 #include "geometry.h"
-#include "number_format.h"
 #include "landing_page_state.h"
+#include "number_format.h"
 #include "random_ids.h"
 
 namespace vtn {
@@ -105,7 +105,7 @@ void LandingPageState::onPointGripDragEnd(const DrawPointRef& point) {
         point->offset = snapOffsetToGrid(point->offset);
         if (point->id == firstPointId && !pathOpen()) points->back() = closingCopyOf(point);
     }
-    if (!undoQueue.empty()) undoQueue.back().point = point;
+    if (!undoQueue.empty()) undoQueue.back().point = point->clone();
     reflectPoints();
     rebuild();
 }
@@ -198,17 +198,26 @@ void LandingPageState::onKeyEvent(EditorKey key, KeyEventType type) {
 
     if (type == KeyEventType::Release) {
         switch (key) {
-            case EditorKey::Delete: deleteSelectedPoint(); break;
-            case EditorKey::H: toggleSelectedPointType(); break;
-            case EditorKey::P: handleUpperMenuItemClick(9, kPenTool); break;
-            case EditorKey::V: handleUpperMenuItemClick(9, kMoveTool); break;
+            case EditorKey::Delete:
+                deleteSelectedPoint();
+                break;
+            case EditorKey::H:
+                toggleSelectedPointType();
+                break;
+            case EditorKey::P:
+                handleUpperMenuItemClick(9, kPenTool);
+                break;
+            case EditorKey::V:
+                handleUpperMenuItemClick(9, kMoveTool);
+                break;
             case EditorKey::Z:
                 if (isPressed(EditorKey::LeftControl)) onUndoClick();
                 break;
             case EditorKey::Y:
                 if (isPressed(EditorKey::LeftControl)) onRedoClick();
                 break;
-            default: break;
+            default:
+                break;
         }
         std::erase(pressedKeys, key);
         rebuild();
@@ -216,10 +225,18 @@ void LandingPageState::onKeyEvent(EditorKey key, KeyEventType type) {
     }
 
     switch (key) {
-        case EditorKey::ArrowRight: moveSelectedPoint(1); break;
-        case EditorKey::ArrowLeft: moveSelectedPoint(2); break;
-        case EditorKey::ArrowUp: moveSelectedPoint(3); break;
-        case EditorKey::ArrowDown: moveSelectedPoint(4); break;
+        case EditorKey::ArrowRight:
+            moveSelectedPoint(1);
+            break;
+        case EditorKey::ArrowLeft:
+            moveSelectedPoint(2);
+            break;
+        case EditorKey::ArrowUp:
+            moveSelectedPoint(3);
+            break;
+        case EditorKey::ArrowDown:
+            moveSelectedPoint(4);
+            break;
         case EditorKey::Space:
         case EditorKey::LeftControl:
             if (!isPressed(key)) {
@@ -227,7 +244,8 @@ void LandingPageState::onKeyEvent(EditorKey key, KeyEventType type) {
                 rebuild();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -113,8 +113,8 @@ std::pair<PointListRef, HandleListRef> copyPointsAndHandles(const PointList& pts
 
 LayerRef LandingPageState::getLatestLayerSnapshot() const {
     LayerRef source = selectedLayer();
-    LayerRef copy = source ? source->clone()
-                           : newEmptyLayer(selectedLayerId, QString(), nullptr, nullptr);
+    LayerRef copy =
+        source ? source->clone() : newEmptyLayer(selectedLayerId, QString(), nullptr, nullptr);
     auto [pts, hs] = copyPointsAndHandles(*points, *handles);
     copy->points = pts;
     copy->handles = hs;
@@ -134,7 +134,9 @@ int LandingPageState::selectedLayerIndex() const {
     return -1;
 }
 
-LayerRef LandingPageState::selectedLayer() const { return layerById(selectedLayerId); }
+LayerRef LandingPageState::selectedLayer() const {
+    return layerById(selectedLayerId);
+}
 
 bool LandingPageState::insideDrawingArea(QPointF p) const {
     return drawingArea.left() <= p.x() && p.x() < drawingArea.right() &&

@@ -36,9 +36,8 @@ void LandingPageState::deleteLayer(bool isFromUndo) {
     // The bottom layer stays: the layer below the deleted one is selected next.
     if (i <= 0) return;
     const qint64 k = selectedLayerId;
-    if (!isFromUndo &&
-        !host_.confirm(QStringLiteral(
-            "Are you sure you wish to delete this layer? This cannot be undone")))
+    if (!isFromUndo && !host_.confirm(QStringLiteral(
+                           "Are you sure you wish to delete this layer? This cannot be undone")))
         return;
     handleLayerChange(layers[i - 1]);
     if (!isFromUndo) addLayerToUndoStack(ActionType::LAYER_DELETE, i, layers[i], nullptr);

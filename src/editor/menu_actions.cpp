@@ -6,8 +6,12 @@ namespace vtn {
 void LandingPageState::handleUpperMenuItemClick(int upperMenuActionID, const QVariant& data) {
     Operation op(*this);
     switch (upperMenuActionID) {
-        case 2: onUndoClick(); return;
-        case 3: onRedoClick(); return;
+        case 2:
+            onUndoClick();
+            return;
+        case 3:
+            onRedoClick();
+            return;
         case 9: {
             bool ok = false;
             const int tool = data.toInt(&ok);

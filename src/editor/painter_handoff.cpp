@@ -15,7 +15,9 @@ void LandingPageState::paintLayers(QPainter* canvas) const {
     // data and must not ask for another rebuild, hence the const_cast.
     auto* self = const_cast<LandingPageState*>(this);
     MainCustomPainter main(layers, selectedLayerId, vtConfig());
-    main.onLayerBounds = [self](const QRectF& r, qint64 id) { self->setSelectedLayerBounds(r, id); };
+    main.onLayerBounds = [self](const QRectF& r, qint64 id) {
+        self->setSelectedLayerBounds(r, id);
+    };
     main.onWidgetCode = [self](const QString& t) { self->setCustomPaintCode(t); };
     main.onPainterCode = [self](const QString& t) { self->setPainterCode(t); };
     main.paint(canvas, canvasSize);

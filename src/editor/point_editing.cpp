@@ -12,9 +12,13 @@ namespace vtn {
 
 namespace {
 
-double twoDecimals(double v) { return std::stod(fixedDecimals(v, 2)); }
+double twoDecimals(double v) {
+    return std::stod(fixedDecimals(v, 2));
+}
 
-QPointF twoDecimals(QPointF p) { return {twoDecimals(p.x()), twoDecimals(p.y())}; }
+QPointF twoDecimals(QPointF p) {
+    return {twoDecimals(p.x()), twoDecimals(p.y())};
+}
 
 QPointF clampToCanvas(QPointF p, QSizeF size) {
     return {std::clamp(p.x(), 0.0, size.width()), std::clamp(p.y(), 0.0, size.height())};
@@ -44,11 +48,20 @@ void LandingPageState::moveSelectedPoint(int direction) {
 
     QPointF step;
     switch (direction) {
-        case 1: step = {1, 0}; break;
-        case 2: step = {-1, 0}; break;
-        case 3: step = {0, -1}; break;
-        case 4: step = {0, 1}; break;
-        default: return;
+        case 1:
+            step = {1, 0};
+            break;
+        case 2:
+            step = {-1, 0};
+            break;
+        case 3:
+            step = {0, -1};
+            break;
+        case 4:
+            step = {0, 1};
+            break;
+        default:
+            return;
     }
     point->offset = clampToCanvas(point->offset + step, canvasSize);
 
@@ -99,7 +112,8 @@ void LandingPageState::deleteSelectedPoint(bool isForUndo) {
     const int i = indexOfPointId(id);
 
     std::erase_if(*points, [id](const DrawPointRef& p) { return p->id == id; });
-    std::erase_if(*handles, [id](const HandlePointRef& h) { return h->point && h->point->id == id; });
+    std::erase_if(*handles,
+                  [id](const HandlePointRef& h) { return h->point && h->point->id == id; });
 
     if (!points->empty() && deleted->isEndPoint) {
         // The next point takes over as the start, and the path is closed through it.
@@ -112,8 +126,7 @@ void LandingPageState::deleteSelectedPoint(bool isForUndo) {
     }
     if (points->empty()) firstPointId = 0;
 
-    if (!isForUndo)
-        addPointToUndoStack(ActionType::DELETE, i, nullptr, id, deleted);
+    if (!isForUndo) addPointToUndoStack(ActionType::DELETE, i, nullptr, id, deleted);
     selectedPoint.reset();
     rebuild();
 }
@@ -143,8 +156,7 @@ void LandingPageState::toggleSelectedPointType(bool isForUndo) {
     }
     selectedPoint = entry;
 
-    if (!isForUndo)
-        addPointToUndoStack(ActionType::TOGGLE_HANDLE, i, entry, entry->id, previous);
+    if (!isForUndo) addPointToUndoStack(ActionType::TOGGLE_HANDLE, i, entry, entry->id, previous);
     rebuild();
 }
 
@@ -191,6 +203,9 @@ void LandingPageState::createHandles() {
 void LandingPageState::confirmHandles() {
     HandleList added;
     for (const auto& p : *points) {
+        // The closing copy follows the first point; grips of its own would move nothing. A
+        // corner keeps its old handle offsets for later but shows no grips for them.
+        if (p->pointType == PointType::CLOSE || !p->hasHandles) continue;
         const bool referenced = std::any_of(handles->begin(), handles->end(),
                                             [&](const HandlePointRef& h) { return h->point == p; });
         if (referenced) continue;

@@ -11,9 +11,11 @@ void LandingPageState::addPointToUndoStack(ActionType actionType, std::optional<
     PointAction a;
     a.actionType = actionType;
     a.pointIndex = pointIndex;
-    a.point = std::move(point);
+    // Values, not the live points: a live point keeps changing after the record is made (the
+    // next nudge, an undo switching its type), and redo must put back the value of this step.
+    a.point = point ? point->clone() : nullptr;
     a.pointId = pointId;
-    a.previousPoint = std::move(previousPoint);
+    a.previousPoint = previousPoint ? previousPoint->clone() : nullptr;
     a.layerId = selectedLayerId;
     undoQueue.push_back(std::move(a));
     reflectPoints();
@@ -80,7 +82,8 @@ void LandingPageState::onUndoClick() {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 
     int i = 0;
@@ -118,8 +121,11 @@ void LandingPageState::onUndoClick() {
             break;
         case ActionType::TOGGLE_HANDLE:
         case ActionType::HANDLE_MOVE:
-        case ActionType::MOVE: applyPointRecord(r, true, i); break;
-        default: break;
+        case ActionType::MOVE:
+            applyPointRecord(r, true, i);
+            break;
+        default:
+            break;
     }
 
     if (!points->empty() && i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
@@ -166,7 +172,8 @@ void LandingPageState::onRedoClick() {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 
     int i = 0;
@@ -201,8 +208,11 @@ void LandingPageState::onRedoClick() {
             break;
         case ActionType::TOGGLE_HANDLE:
         case ActionType::HANDLE_MOVE:
-        case ActionType::MOVE: applyPointRecord(r, false, i); break;
-        default: break;
+        case ActionType::MOVE:
+            applyPointRecord(r, false, i);
+            break;
+        default:
+            break;
     }
 
     if (i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
@@ -218,11 +228,12 @@ void LandingPageState::applyPointRecord(const PointAction& r, bool isUndo, int i
     const DrawPointRef& undone = isUndo ? r.point : r.previousPoint;
     const DrawPointRef& restored = isUndo ? r.previousPoint : r.point;
     if (!undone || !restored) return;
+    // Copy first: the record may hold the live point, which the switch below changes in place.
+    DrawPointRef entry = restored->clone();
     selectedPoint = undone->clone();
     if (r.actionType == ActionType::TOGGLE_HANDLE) toggleSelectedPointType(true);
     if (i < 0 || i >= int(points->size())) return;
 
-    DrawPointRef entry = restored->clone();
     (*points)[i] = entry;
     if (entry->isEndPoint && points->back()->pointType == PointType::CLOSE &&
         points->back() != entry)
