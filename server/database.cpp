@@ -219,7 +219,8 @@ Statement& Statement::run() {
 }
 
 Transaction::Transaction(Database& database, QSqlDatabase db)
-    : db_(db), sqlite_(database.isSqlite()) {
+    : writer_(database.sqliteWriter_, std::defer_lock), db_(db), sqlite_(database.isSqlite()) {
+    if (sqlite_) writer_.lock();
     if (sqlite_)
         execOrThrow(db_, "BEGIN IMMEDIATE");
     else if (!db_.transaction())

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace vtn::server {
@@ -38,9 +39,13 @@ private:
     QSqlDatabase addConnection(const QString& name) const;
     void configure(QSqlDatabase& db) const;
 
+    friend class Transaction;
     QString url_;
     QString dataDir_;
     QString prefix_;
+    // SQLite has one writer at a time anyway; queueing our own writers here spares them
+    // SQLite's sleeping busy handler (busy_timeout still covers other processes).
+    std::mutex sqliteWriter_;
 };
 
 // One prepared statement. Values are only ever bound, never pasted into the text.
@@ -68,6 +73,7 @@ public:
     void commit();
 
 private:
+    std::unique_lock<std::mutex> writer_;
     QSqlDatabase db_;
     bool sqlite_;
     bool open_ = true;

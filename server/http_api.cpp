@@ -284,7 +284,9 @@ void Service::install(httplib::Server& server) {
     server.set_payload_max_length(kMaxBodyBytes);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(5);
+    // httplib gives each open connection a worker thread, so idle keep-alive connections are
+    // let go quickly.
+    server.set_keep_alive_timeout(2);
     server.set_keep_alive_max_count(100);
     server.set_default_headers(
         {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});

@@ -28,7 +28,8 @@ const Option kOptions[] = {
     {"--public-url", "VECTRINE_CLOUD_PUBLIC_URL", "URL",
      "address clients use to reach the service, for thumbnail links\n"
      "                        (default: http:// + the request's Host header)"},
-    {"--threads", "VECTRINE_CLOUD_THREADS", "N", "worker threads (default 16)"},
+    {"--threads", "VECTRINE_CLOUD_THREADS", "N",
+     "worker threads, one per open connection (default 64)"},
     {"--code-lifetime", "VECTRINE_CLOUD_CODE_LIFETIME", "SECONDS",
      "lifetime of e-mail codes (default 900)"},
     {"--token-lifetime", "VECTRINE_CLOUD_TOKEN_LIFETIME", "SECONDS",

@@ -17,7 +17,7 @@ struct Settings {
     QString buildRecordFile;         // JSON record of the newest build; empty means none
     std::string basePath = "/webRequest";
     std::string publicUrl;  // how clients reach us (thumbnail addresses); empty: from Host
-    int threads = 16;
+    int threads = 64;
     qint64 codeLifetimeMs = 15 * 60 * 1000;
     qint64 tokenLifetimeMs = 30LL * 24 * 3600 * 1000;
 };
