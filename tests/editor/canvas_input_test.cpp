@@ -141,3 +141,44 @@ TEST_F(InputTest, HeldArrowKeysRepeatTheNudge) {
 
 }  // namespace
 }  // namespace vtn::test
+
+namespace vtn::test {
+namespace {
+
+// While the mirror is on, points stay in the left half and the mirror copy follows each record.
+TEST_F(InputTest, SymmetricDrawingKeepsPointsInTheDrawingAreaAndMirrorsThem) {
+    state->symmetryAxis = "X";
+    state->drawingArea = QRectF(0, 0, 400, 600);
+    click(500, 100);
+    click(400, 100);
+    EXPECT_EQ(pointCount(), 0u) << "the centre line and the right half are outside";
+    click(399, 100);
+    click(300, 200);
+    ASSERT_EQ(pointCount(), 2u);
+    ASSERT_EQ(state->reflectionLayers.size(), 1u);
+    const LayerRef mirror = state->reflectionsByLayerId.value(state->selectedLayerId);
+    ASSERT_TRUE(mirror);
+    ASSERT_EQ(mirror->points->size(), 2u);
+    EXPECT_EQ(mirror->points->at(0)->offset, QPointF(401, 100));
+    EXPECT_EQ(mirror->points->at(0)->id, point(0)->id + 10);
+    EXPECT_EQ(mirror->points->at(1)->offset, QPointF(500, 200));
+    EXPECT_TRUE(state->selectedLayer()->hasReflection);
+
+    // A point may step one pixel out of the area, then it stops.
+    state->selectedPoint = point(0);
+    for (int i = 0; i < 3; ++i) press(EditorKey::ArrowRight);
+    EXPECT_EQ(point(0)->offset, QPointF(400, 100));
+    // Drags that would leave the area do nothing.
+    dragPoint(1, {150, 0});
+    EXPECT_EQ(point(1)->offset, QPointF(300, 200));
+
+    // Painting the mirror copies never touches the code.
+    state->paintLayers(nullptr);
+    EXPECT_EQ(state->painterCode.count("path0.lineTo"), 1);
+    EXPECT_FALSE(state->painterCode.contains("path1"));
+    state->symmetryAxis = "N";
+    state->drawingArea = state->wholeCanvas();
+}
+
+}  // namespace
+}  // namespace vtn::test

@@ -66,9 +66,9 @@ private:
             ADD_FAILURE() << "unscripted question: " << what.toStdString();
             return fallback;
         }
-        T v = queue.front();
+        fallback = std::move(queue.front());
         queue.pop_front();
-        return v;
+        return fallback;
     }
 };
 
