@@ -8,7 +8,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-material-design-icons-iconfont
   librsvg2-bin xvfb xauth
-  postgresql wrk
+  postgresql wrk curl
 )
 missing=()
 for p in "${PKGS[@]}"; do
