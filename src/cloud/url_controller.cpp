@@ -28,12 +28,12 @@ Result<URLController> URLController::fromBase(const QString& base) {
     while (trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
-        return Failure{QStringLiteral("The cloud address \"%1\" is not a valid address").arg(base)};
+        return Failure{QStringLiteral("The cloud address setting is not a valid address")};
     }
     if (!isAllowed(url)) {
         return Failure{QStringLiteral("The cloud address \"%1\" is refused: only https is allowed, "
                                       "or http to this computer")
-                           .arg(base)};
+                           .arg(url.toString(QUrl::RemoveUserInfo))};
     }
     return URLController(trimmed);
 }

@@ -12,6 +12,7 @@
 #include "cloud_settings.h"
 #include "cloud_test_support.h"
 #include "encrypted_shared_prefs.h"
+#include "locator.h"
 #include "user_service.h"
 
 namespace vtn {
@@ -433,6 +434,28 @@ TEST_F(ClientTest, OnlyTheStatusKeyDecides) {
     }
 }
 
+TEST_F(ClientTest, FollowsRedirectsOnlyWhereTheAddressRuleAllows) {
+    auto service = startSignedIn();
+    const std::string moved = peer.base().toStdString() + "/moved";
+    peer.answer("/webRequest/moved", {R"({"status":0})"});
+    const struct {
+        std::string location;
+        const char* saved;
+        std::size_t requests;
+    } cases[] = {
+        {moved, "true", 2},
+        // Not a scheme the rule allows: the request ends as a transport error.
+        {"ftp://127.0.0.1:1/webRequest/moved", "false", 1},
+    };
+    for (const auto& c : cases) {
+        peer.forget();
+        peer.answer("/webRequest/vtn/checkIfSaved", {"", "text/plain", 302, c.location});
+        EXPECT_EQ(run<bool>([&](auto cb) { service->checkIfSaved("p1", cb); }), c.saved)
+            << c.location;
+        EXPECT_EQ(peer.seen().size(), c.requests) << c.location;
+    }
+}
+
 // --- sessions -------------------------------------------------------------------------------
 
 TEST_F(ClientTest, SignInThatCannotBeStoredLeavesTheProgramSignedOut) {
@@ -608,6 +631,19 @@ TEST_F(ClientTest, AnAddressThatWouldSendSecretsInTheClearIsNeverUsed) {
               "fail:Problem Initiating Request");
     EXPECT_EQ(run<std::optional<ordered_json>>([&](auto cb) { service->checkVersionUpdates(cb); }),
               "null");
+}
+
+TEST(LocatorTest, HoldsTheOneUserService) {
+    EXPECT_THROW(userService(), std::logic_error);
+    test::TempSettings settings;
+    setupLocator(settings.file());
+    UserService& service = userService();
+    QSignalSpy restored(&service, &UserService::localAuthFinished);
+    ASSERT_TRUE(restored.wait(60'000));
+    EXPECT_EQ(&userService(), &service);
+    EXPECT_EQ(service.prefs()->settingsFile(), settings.file());
+    EXPECT_EQ(service.parent(), QCoreApplication::instance());
+    EXPECT_THROW(setupLocator(settings.file()), std::logic_error);
 }
 
 }  // namespace

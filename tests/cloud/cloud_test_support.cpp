@@ -47,6 +47,7 @@ ScriptedPeer::ScriptedPeer() {
             a = it != byPath_.end() ? it->second : fallback_;
         }
         res.status = a.httpStatus;
+        if (!a.location.empty()) res.set_header("Location", a.location);
         res.set_content(a.body, a.contentType.c_str());
     };
     server_.Get(".*", handle);

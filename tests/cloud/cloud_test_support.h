@@ -68,9 +68,16 @@ int unusedLoopbackPort();
 class ScriptedPeer {
 public:
     struct Answer {
+        Answer(std::string body = {}, std::string contentType = "application/json; charset=utf-8",
+               int httpStatus = 200, std::string location = {})
+            : body(std::move(body)),
+              contentType(std::move(contentType)),
+              httpStatus(httpStatus),
+              location(std::move(location)) {}
         std::string body;
-        std::string contentType = "application/json; charset=utf-8";
-        int httpStatus = 200;
+        std::string contentType;
+        int httpStatus;
+        std::string location;  // sent as a Location header when set
     };
     struct Seen {
         std::string method;
