@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "configuration.h"
+#include "gradient.h"
+
 namespace vtn {
 
 class EditorHost {
@@ -30,6 +33,18 @@ public:
     // A native save dialog proposing `suggestedName`; the chosen path or nothing.
     virtual std::optional<QString> saveFilePath(const QString& title,
                                                 const QString& suggestedName) = 0;
+
+    // The configuration dialog on a copy of `current`: the changed configuration on "Save",
+    // nothing on "Cancel".
+    virtual std::optional<VTConfig> chooseConfiguration(const VTConfig& current) = 0;
+    // The stroke width dialog: the width as it stands when the dialog closes (the one it was
+    // opened with after "Cancel").
+    virtual float editStrokeWidth(float current) = 0;
+    // The gradient editors: edits stand on either button, so they always give a record back.
+    virtual VTLinearGradient editLinearGradient(const VTLinearGradient& gradient) = 0;
+    virtual VTRadialGradient editRadialGradient(const VTRadialGradient& gradient) = 0;
+    // The window's width in physical pixels; a new project sizes its canvas from it.
+    virtual double windowPhysicalWidth() const = 0;
 };
 
 }  // namespace vtn

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "configuration.h"
+#include "platform.h"
 #include "random_ids.h"
 
 namespace vtn {
@@ -15,7 +16,7 @@ LandingPageState::Operation::~Operation() {
 }
 
 LandingPageState::LandingPageState(EditorHost& host, QObject* parent)
-    : QObject(parent), host_(host) {}
+    : QObject(parent), platform(getPlatform()), host_(host) {}
 
 void LandingPageState::rebuild() {
     if (operationDepth_ > 0) {
@@ -33,6 +34,7 @@ LayerRef LandingPageState::newEmptyLayer(qint64 id, const QString& name, PointLi
 void LandingPageState::initState() {
     canvasSize = vtConfig().canvasSize.value_or(QSizeF(0, 0));
     drawingArea = wholeCanvas();
+    projectNameText = vtConfig().projectName;
     scaleStep = kDesktopScaleStep;
     selectedLayerId = getRandomInteger();
     layers.push_back(newEmptyLayer(selectedLayerId, QStringLiteral("Layer 1"), points, handles));

@@ -22,10 +22,14 @@
 #include "point_action.h"
 #include "points.h"
 #include "vt_layer.h"
+#include "vtn_file.h"
 
 class QPainter;
 
 namespace vtn {
+
+// Entries of the right menu column that act on the whole project.
+enum class RightMenuEntry { NewFile, Save, Storage, Download, GetCode, Layers, Config, Grid, Clear };
 
 class LandingPageState : public QObject {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
     static constexpr double kDesktopScaleStep = 0.001;
     static constexpr int kMoveTool = 1;
     static constexpr int kPenTool = 2;
+    static constexpr const char* kSymmetryRefusal =
+        "Please Finish your Symmetric Draw to Use this Feature";
 
     // The host must outlive the state.
     explicit LandingPageState(EditorHost& host, QObject* parent = nullptr);
@@ -45,6 +51,8 @@ public:
     bool isConnected = false;
     bool isProjectSaved = true;
     bool isProjectNameEdited = false;
+    // The text of the project-name field; committed to the configuration by "Update".
+    QString projectNameText;
     std::optional<qint64> lastBackupTime;
     bool isLiveBackupStarting = false;
     bool isCheckingUpdates = false;
@@ -100,6 +108,14 @@ public:
     QString customPaintCode;
     QString painterCode;
 
+    // --- where files come from ---
+    // Folder holding "assets/…" (the ready-made shapes); the compiled-in resources by default.
+    QString assetRoot = QStringLiteral(":/");
+    // "windows" saves into Projects/ of the working directory; anything else asks for a path.
+    QString platform;
+    // Empty: the process's working directory.
+    QString workingDirectory;
+
     // ===== state (landing_page_state.cpp) =====
     // The drawing part of start-up: canvas size from the configuration, the drawing area and
     // the first layer "Layer 1".
@@ -151,12 +167,43 @@ public:
     void handleLayerChange(const LayerRef& layer);
     void updatePointsWithLayerData(const LayerRef& layer);
     void deleteLayer(bool isFromUndo = false);
+    // Asks for "empty" or a ready-made shape and adds it.
+    void handleLayerAdd();
+    // Inserts `copy` above the selected layer under a new id, selects it, records LAYER_ADD.
+    void duplicateLayer(const LayerRef& copy);
+    // The layers panel's duplicate button: a deep copy of the selected layer named + " Copy".
+    void duplicateSelectedLayer();
+    // true: one place later in painting order (up in the panel).
+    void moveLayer(bool up);
+    // The panel changed a layer's name or visibility.
+    void handleLayerUpdate(const LayerRef& layer);
+    // The first layer of the shape file "assets/shapes/<name>.vtn" under assetRoot, or nothing.
+    LayerRef loadShapeLayer(const QString& name) const;
 
     // ===== symmetric drawing (symmetry.cpp) =====
     // `layer` names the record to take name, visibility and gradient from (default: selected).
     void reflectPoints(const LayerRef& layer = nullptr);
     void mapReflectionLayerPositions();
     QPointF mirrorOffset(QPointF p) const;
+    // The "Symmetric Draw" switch.
+    void onSymmetricDrawSwitch(bool on);
+    // Asks for the axis; starts on a new empty layer with grid snapping on.
+    void startSymmetricDraw();
+    // "Symmetry Done": asks, then merges the mirror copies into the layers.
+    void endSymmetricDraw();
+    void mergeLayers();
+    // The drawing area for `axis` on the current canvas: a half, or the whole canvas for "N".
+    QRectF drawingAreaFor(const QString& axis) const;
+
+    // ===== transform box (transform_box.cpp); corners as getRectPoints gives them =====
+    static QString getScaleIcon(QPointF corner, const QRectF& box);
+    QString getScaleIcon(QPointF corner) const { return getScaleIcon(corner, selectedLayerBounds); }
+    void onScaleGripDragStart(QPointF corner);
+    // `pointer` in window coordinates: only its motion between steps matters.
+    void onScaleGripDragUpdate(QPointF pointer);
+    // Drag end and drag cancel.
+    void onScaleGripDragEnd();
+    void movePointOnScale(QPointF pointer, bool pathIsOpen);
 
     // ===== canvas input (canvas_input.cpp); positions in canvas coordinates =====
     bool pathOpen() const;
@@ -185,6 +232,40 @@ public:
     // ===== menu actions (menu_actions.cpp) =====
     void handleUpperMenuItemClick(int upperMenuActionID, const QVariant& data = QVariant());
     void handleButtonAction(int value);
+    // Asks, then leaves one empty "Layer 1" and no history.
+    void clearCanvas();
+    // The width slider: rounded to two decimals, stored, reported with code 8.
+    void onStrokeWidthSlider(double value);
+    // The box next to the slider: the stroke width dialog, then code 8 whatever its outcome.
+    void onStrokeWidthBoxClick();
+    // The gradient drop-down: the editor of the chosen kind on a copy of the layer's gradient,
+    // then code 10. Refused (and nothing opened or changed) during symmetric drawing.
+    void onGradientTypeChosen(VTGradientType type);
+    // The "Config" entry: the configuration dialog, a returned configuration installed.
+    void onConfigClick();
+    void toggleLayersPanel();
+    void toggleGrid();
+    void setGridSnapping(bool on);
+    bool isRightMenuEntryDisabled(RightMenuEntry entry) const;
+    // The project-name field: every edit marks it; "Update" commits the trimmed text.
+    void onProjectNameChanged(const QString& text);
+    void onProjectNameUpdate();
+
+    // ===== project files (project_files.cpp) =====
+    // Saves the project: into Projects/ on Windows, through the save dialog elsewhere.
+    void writeVTNFile(const LayerList& fileLayers, const VTConfig& config,
+                      const LayerList& reflections, const QString& axis);
+    // The open dialog and the reader; nothing when cancelled or unreadable.
+    std::optional<VTNDocument> openVTNFile();
+    // "Open": asks, reads, and replaces the drawing, or reports a corrupt file.
+    void openFile();
+    // A project map from the cloud. On failure returns false (with the reason) and changes
+    // nothing; handing the map on to the cloud service is the caller's part.
+    bool openFileDataOnCanvas(const ordered_json& project, QString* error = nullptr);
+    // Makes a loaded layer the selected one and appends it; a layer without points is skipped.
+    void recreateLayerFromOpenedFile(const LayerRef& layer);
+    // Installs a configuration; without one, a new project on a fresh configuration.
+    void setVTConfig(const std::optional<VTConfig>& newConfig = std::nullopt);
 
 signals:
     // The screen must be rebuilt from the state.
@@ -210,6 +291,10 @@ private:
     void relinkHandles(const DrawPointRef& point);
     void applyPointRecord(const PointAction& record, bool isUndo, int index);
     void replaceClosingPoint(const DrawPointRef& first);
+    // Replaces the drawing by a read document; `emptyLayerKeepsPoints` decides what the one
+    // layer of a project without points holds (the cloud flow keeps the current points).
+    void installDocument(const VTNDocument& document, bool emptyLayerKeepsPoints);
+    QString projectsDirectory() const;
 
     EditorHost& host_;
     int operationDepth_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "editor_host.h"
@@ -23,6 +24,12 @@ public:
     std::deque<std::optional<QRgb>> colorAnswers;
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<VTConfig>> configAnswers;
+    std::deque<float> strokeWidthAnswers;
+    // Applied to the record the gradient editor was opened on.
+    std::deque<std::function<void(VTLinearGradient&)>> linearEdits;
+    std::deque<std::function<void(VTRadialGradient&)>> radialEdits;
+    double windowWidth = 1920;
     std::vector<Message> messages;
 
     bool confirm(const QString& text) override {
@@ -46,10 +53,33 @@ public:
         messages.push_back({"open", title});
         return next(openAnswers, std::optional<QString>(), title);
     }
-    std::optional<QString> saveFilePath(const QString& title, const QString&) override {
-        messages.push_back({"save", title});
+    std::optional<QString> saveFilePath(const QString& title, const QString& suggested) override {
+        messages.push_back({"save", suggested});
         return next(saveAnswers, std::optional<QString>(), title);
     }
+    std::optional<VTConfig> chooseConfiguration(const VTConfig&) override {
+        messages.push_back({"config", {}});
+        return next(configAnswers, std::optional<VTConfig>(), "config");
+    }
+    float editStrokeWidth(float current) override {
+        messages.push_back({"width", QString::number(double(current))});
+        return next(strokeWidthAnswers, current, "width");
+    }
+    VTLinearGradient editLinearGradient(const VTLinearGradient& gradient) override {
+        messages.push_back({"linear", {}});
+        VTLinearGradient edited = gradient;
+        if (auto edit = next(linearEdits, std::function<void(VTLinearGradient&)>(), "linear"))
+            edit(edited);
+        return edited;
+    }
+    VTRadialGradient editRadialGradient(const VTRadialGradient& gradient) override {
+        messages.push_back({"radial", {}});
+        VTRadialGradient edited = gradient;
+        if (auto edit = next(radialEdits, std::function<void(VTRadialGradient&)>(), "radial"))
+            edit(edited);
+        return edited;
+    }
+    double windowPhysicalWidth() const override { return windowWidth; }
 
     // The texts of all messages of one kind, in order.
     QStringList texts(const QString& kind) const {
