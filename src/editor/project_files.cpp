@@ -21,7 +21,10 @@ bool saveAtomically(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(info.absolutePath())) return false;
     QSaveFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Flush before commit: a failure that only shows when the buffer is written out (a full
+    // disk, a size limit) is not seen by commit(), which would then rename a cut-off file over
+    // the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
