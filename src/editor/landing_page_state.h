@@ -29,7 +29,17 @@ class QPainter;
 namespace vtn {
 
 // Entries of the right menu column that act on the whole project.
-enum class RightMenuEntry { NewFile, Save, Storage, Download, GetCode, Layers, Config, Grid, Clear };
+enum class RightMenuEntry {
+    NewFile,
+    Save,
+    Storage,
+    Download,
+    GetCode,
+    Layers,
+    Config,
+    Grid,
+    Clear
+};
 
 class LandingPageState : public QObject {
     Q_OBJECT

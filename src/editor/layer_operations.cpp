@@ -14,7 +14,8 @@ namespace {
 
 // The shapes the layer choice dialog offers; nothing else is ever read from the asset folder.
 constexpr std::array<const char*, 9> kShapeNames = {
-    "circle", "pentagon", "square", "triangle", "rounded_square", "check", "dialog", "arrow", "heart",
+    "circle", "pentagon", "square", "triangle", "rounded_square",
+    "check",  "dialog",   "arrow",  "heart",
 };
 
 }  // namespace

@@ -84,8 +84,7 @@ void LandingPageState::handleUpperMenuItemClick(int upperMenuActionID, const QVa
                 const VTGradient gradient = data.value<VTGradient>();
                 if (LayerRef layer = selectedLayer()) layer->gradient = gradient.clone();
                 // Gradients shade the area, so they need a filled path.
-                if (gradient.type != VTGradientType::NONE)
-                    currentPaint.style = PaintingStyle::fill;
+                if (gradient.type != VTGradientType::NONE) currentPaint.style = PaintingStyle::fill;
             }
             break;
         default:

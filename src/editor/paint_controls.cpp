@@ -21,8 +21,7 @@ std::optional<double> acceptStrokeWidthText(const QString& text) {
     if (text.size() > kMaxStrokeWidthChars) return std::nullopt;
     bool ok = false;
     const double x = text.toDouble(&ok);  // white space around the number is ignored
-    if (!ok || !std::isfinite(x) || x < kMinStrokeWidth || x > kMaxStrokeWidth)
-        return std::nullopt;
+    if (!ok || !std::isfinite(x) || x < kMinStrokeWidth || x > kMaxStrokeWidth) return std::nullopt;
     return x;
 }
 

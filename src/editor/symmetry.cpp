@@ -198,7 +198,8 @@ void LandingPageState::mergeLayers() {
     layers.clear();
     for (const auto& l : merged) recreateLayerFromOpenedFile(l);
     if (layers.empty())
-        layers.push_back(newEmptyLayer(selectedLayerId, QStringLiteral("Layer 1"), points, handles));
+        layers.push_back(
+            newEmptyLayer(selectedLayerId, QStringLiteral("Layer 1"), points, handles));
 
     reflectionsByLayerId.clear();
     reflectionLayers.clear();

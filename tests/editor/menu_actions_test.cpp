@@ -98,10 +98,9 @@ TEST(StrokeWidthText, AcceptanceRuleOfTheWidthField) {
         std::optional<double> accepted;
     };
     const std::vector<Case> cases = {
-        {"12.5", 12.5}, {"1", 1},         {"50", 50},           {"50.0", 50},
-        {" 7 ", 7},     {"0.5", {}},      {"51", {}},           {"12.345", {}},
-        {"a", {}},      {"", {}},         {"1e1", 10},          {"12.5a", {}},
-        {"nan", {}},    {"49.999", {}},  // six characters
+        {"12.5", 12.5}, {"1", 1},      {"50", 50},     {"50.0", 50},   {" 7 ", 7},
+        {"0.5", {}},    {"51", {}},    {"12.345", {}}, {"a", {}},      {"", {}},
+        {"1e1", 10},    {"12.5a", {}}, {"nan", {}},    {"49.999", {}},  // six characters
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -52,9 +52,8 @@ protected:
     }
     // A document of the current drawing with `edit` applied.
     QByteArray documentWith(const std::function<void(ordered_json&)>& edit) const {
-        ordered_json doc = prepareRawVTNFileData(state->layers, vtConfig(),
-                                                 state->reflectionsByLayerId.values(),
-                                                 state->symmetryAxis);
+        ordered_json doc = prepareRawVTNFileData(
+            state->layers, vtConfig(), state->reflectionsByLayerId.values(), state->symmetryAxis);
         if (edit) edit(doc);
         return encodeVTNFile(doc);
     }
@@ -144,7 +143,8 @@ TEST_F(ProjectFilesTest, UnreadableFilesGiveTheMessageAndChangeNothing) {
         EXPECT_EQ(host.texts("alert"), QStringList({QLatin1String(kCorruptFileMessage)}));
         EXPECT_EQ(drawing(), before);
     }
-    for (const std::optional<QString>& chosen : {std::optional<QString>(), std::optional(path("missing.vtn"))}) {
+    for (const std::optional<QString>& chosen :
+         {std::optional<QString>(), std::optional(path("missing.vtn"))}) {
         host.messages.clear();
         host.confirmAnswers = {true};
         host.openAnswers = {chosen};
@@ -161,8 +161,8 @@ TEST_F(ProjectFilesTest, LayersWithoutPointsAreLeftOutAndAnEmptyProjectGetsOneLa
     click(30, 30);
     writeFile("gaps.vtn", documentWith(nullptr));
     writeFile("empty.vtn", documentWith([](ordered_json& d) {
-        for (auto& [key, layer] : d["data"].items()) layer["data"] = "[]";
-    }));
+                  for (auto& [key, layer] : d["data"].items()) layer["data"] = "[]";
+              }));
 
     open("gaps.vtn");
     ASSERT_EQ(state->layers.size(), 2u);
@@ -242,7 +242,8 @@ TEST_F(ProjectFilesTest, OnWindowsTheFileGoesIntoProjectsAndTheAlertNamesIt) {
     state->handleUpperMenuItemClick(4);
     const QStringList files = QDir(path("Projects")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^data_\\d+\\.vtn$").match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^data_\\d+\\.vtn$").match(files[0]).hasMatch())
+        << files[0].toStdString();
     EXPECT_EQ(host.texts("alert"),
               QStringList({"File Saved To:\n ../ProgramFiles(x86)/Vectrine/Projects/" + files[0]}));
     EXPECT_TRUE(host.texts("save").isEmpty());
@@ -252,8 +253,9 @@ TEST_F(ProjectFilesTest, OnWindowsTheFileGoesIntoProjectsAndTheAlertNamesIt) {
     state->workingDirectory = path("blocker");
     host.messages.clear();
     state->handleUpperMenuItemClick(4);
-    EXPECT_EQ(host.texts("alert"),
-              QStringList({"Problem Saving File. Try Running Vectrine with Administrator Privileges"}));
+    EXPECT_EQ(
+        host.texts("alert"),
+        QStringList({"Problem Saving File. Try Running Vectrine with Administrator Privileges"}));
 }
 
 }  // namespace

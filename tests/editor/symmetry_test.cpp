@@ -151,7 +151,8 @@ TEST_F(SymmetryTest, AHalfEndingOnTheAxisKeepsItsLastPointAndItsMirror) {
     click(300, 200);
     clickOnAxis(300);
     end();
-    EXPECT_EQ(offsets(*state->points), "(400,100) (300,200) (400,300) (400,300) (500,200) (400,100)C ");
+    EXPECT_EQ(offsets(*state->points),
+              "(400,100) (300,200) (400,300) (400,300) (500,200) (400,100)C ");
 }
 
 TEST_F(SymmetryTest, AHalfOffTheAxisKeepsItsMirrorAsARefLayer) {

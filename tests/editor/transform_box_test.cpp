@@ -49,8 +49,8 @@ TEST_F(TransformBoxTest, TheDirectionOfTheGrowthDependsOnTheCornerAndTheMotion) 
         {3, {10, 0}, false}, {3, {0, 10}, false},                        // bottom-left
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "corner " << c.corner << " motion " << c.motion.x()
-                                        << "," << c.motion.y());
+        SCOPED_TRACE(testing::Message()
+                     << "corner " << c.corner << " motion " << c.motion.x() << "," << c.motion.y());
         const QPointF start(1000, 1000);
         state->onScaleGripDragStart(corner(c.corner));
         state->onScaleGripDragUpdate(start);  // the first step compares with the last drag
