@@ -176,6 +176,7 @@ public:
     // ===== layers (layer_operations.cpp) =====
     void handleLayerChange(const LayerRef& layer);
     void updatePointsWithLayerData(const LayerRef& layer);
+    void restoreLayerSnapshot(const LayerRef& snapshot, std::optional<int> index);
     void deleteLayer(bool isFromUndo = false);
     // Asks for "empty" or a ready-made shape and adds it.
     void handleLayerAdd();

@@ -49,6 +49,16 @@ int replacementIndex(const LayerList& layers, const LayerRef& layer, std::option
 
 }  // namespace
 
+// Puts a copy of a recorded layer (moved or scaled) back in its place and makes it current.
+void LandingPageState::restoreLayerSnapshot(const LayerRef& snapshot, std::optional<int> index) {
+    if (!snapshot) return;
+    const int at = replacementIndex(layers, snapshot, index);
+    if (at < 0) return;
+    LayerRef copy = snapshot->clone();
+    layers[at] = copy;
+    updatePointsWithLayerData(copy);
+}
+
 void LandingPageState::onUndoClick() {
     Operation op(*this);
     if (undoQueue.empty()) return;
@@ -73,14 +83,7 @@ void LandingPageState::onUndoClick() {
             break;
         case ActionType::LAYER_MOVE:
         case ActionType::LAYER_SCALE:
-            if (r.previousLayer) {
-                const int at = replacementIndex(layers, r.previousLayer, r.layerIndex);
-                if (at >= 0) {
-                    LayerRef copy = r.previousLayer->clone();
-                    layers[at] = copy;
-                    updatePointsWithLayerData(copy);
-                }
-            }
+            restoreLayerSnapshot(r.previousLayer, r.layerIndex);
             break;
         default:
             break;
@@ -163,14 +166,7 @@ void LandingPageState::onRedoClick() {
             break;
         case ActionType::LAYER_MOVE:
         case ActionType::LAYER_SCALE:
-            if (r.layer) {
-                const int at = replacementIndex(layers, r.layer, r.layerIndex);
-                if (at >= 0) {
-                    LayerRef copy = r.layer->clone();
-                    layers[at] = copy;
-                    updatePointsWithLayerData(copy);
-                }
-            }
+            restoreLayerSnapshot(r.layer, r.layerIndex);
             break;
         default:
             break;
