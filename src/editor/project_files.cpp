@@ -125,6 +125,10 @@ bool LandingPageState::openFileDataOnCanvas(const ordered_json& project, QString
 
 void LandingPageState::installDocument(const VTNDocument& document, bool emptyLayerKeepsPoints) {
     Operation op(*this);
+    // The history belongs to the drawing it was made on: undoing into another project would
+    // bring its layers and points into this one.
+    undoQueue.clear();
+    redoQueue.clear();
     layers.clear();
     setVTConfig(document.config);
     for (const auto& layer : document.layers) recreateLayerFromOpenedFile(layer);

@@ -177,6 +177,24 @@ TEST_F(ProjectFilesTest, LayersWithoutPointsAreLeftOutAndAnEmptyProjectGetsOneLa
     EXPECT_EQ(pointCount(), 1u);
 }
 
+TEST_F(ProjectFilesTest, OpeningAProjectStartsAFreshHistory) {
+    click(10, 10);
+    writeFile("one.vtn", documentWith(nullptr));
+    state->createEmptyLayer();
+    click(40, 40);
+    host.confirmAnswers = {true};
+    state->deleteLayer();  // an undoable deletion from the drawing about to be replaced
+    ASSERT_FALSE(state->undoQueue.empty());
+
+    open("one.vtn");
+    const std::string opened = drawing();
+    EXPECT_TRUE(state->undoQueue.empty());
+    EXPECT_TRUE(state->redoQueue.empty());
+    state->onUndoClick();
+    state->onRedoClick();
+    EXPECT_EQ(drawing(), opened) << "nothing of the previous drawing comes back";
+}
+
 TEST_F(ProjectFilesTest, CloudDataKeepsTheCurrentPointsWhenNoLayerHasAnyAndFailsWithoutChange) {
     clickAll({{10, 10}, {20, 20}});
     const std::string before = drawing();
