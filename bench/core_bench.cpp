@@ -35,7 +35,8 @@ LayerList makeDrawing(int layers, int points) {
         close->pointType = PointType::CLOSE;
         list->push_back(close);
         auto layer = VTLayer::create(nullptr, getRandomInteger(), QString("Layer %1").arg(l), list);
-        layer->paint = VTPaint{0xFF2196F3, l % 2 ? PaintingStyle::fill : PaintingStyle::stroke, 2.0f};
+        layer->paint =
+            VTPaint{0xFF2196F3, l % 2 ? PaintingStyle::fill : PaintingStyle::stroke, 2.0f};
         layer->gradient.type = static_cast<VTGradientType>(l % 3);
         out.push_back(layer);
     }
@@ -77,7 +78,8 @@ void BM_SaveProject(benchmark::State& state) {
     const LayerList layers = makeDrawing(int(state.range(0)), int(state.range(1)));
     VTConfig config("bench", QSizeF(1200, 700));
     qsizetype bytes = 0;
-    for (auto _ : state) bytes = encodeVTNFile(prepareRawVTNFileData(layers, config, {}, "N")).size();
+    for (auto _ : state)
+        bytes = encodeVTNFile(prepareRawVTNFileData(layers, config, {}, "N")).size();
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_SaveProject)->Args({100, 100})->Args({500, 200})->Unit(benchmark::kMillisecond);

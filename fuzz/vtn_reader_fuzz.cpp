@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vtn::prepareRawVTNFileData(doc.layers, doc.config, doc.reflections.values(), axis));
     vtn::VTNReadResult second = vtn::readVTNFile(written);
     if (!second) abort();  // we wrote something we cannot read
-    const QByteArray rewritten = vtn::encodeVTNFile(vtn::prepareRawVTNFileData(
-        second.document->layers, second.document->config, second.document->reflections.values(),
-        axis));
+    const QByteArray rewritten = vtn::encodeVTNFile(
+        vtn::prepareRawVTNFileData(second.document->layers, second.document->config,
+                                   second.document->reflections.values(), axis));
     if (rewritten != written) abort();  // the format does not round-trip
     vtn::generateCode(doc.layers, doc.config, doc.config.canvasSize.value_or(QSizeF(1, 1)));
     return 0;

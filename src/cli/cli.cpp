@@ -102,8 +102,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             positional << a;
         }
     }
-    if (positional.size() != 2) return usage(err, positional.isEmpty() ? "no command given"
-                                                                        : "expected COMMAND FILE.vtn");
+    if (positional.size() != 2)
+        return usage(err, positional.isEmpty() ? "no command given" : "expected COMMAND FILE.vtn");
     o.command = positional[0];
     o.input = positional[1];
     static const QStringList commands{"code", "widget", "render", "svg", "upgrade"};
@@ -133,7 +133,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (o.command == "render") {
         const double w = std::ceil(size.width() * o.scale), h = std::ceil(size.height() * o.scale);
-        if (w > 16384 || h > 16384) return usage(err, "the image would exceed 16384 pixels on a side");
+        if (w > 16384 || h > 16384)
+            return usage(err, "the image would exceed 16384 pixels on a side");
         QByteArray png;
         {
             QImage image = renderDocument(doc, o.scale);
@@ -146,7 +147,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         return writeAtomically(o.output, png, err) ? kOk : kCannotWrite;
     }
-    if (o.command == "svg") return writeAtomically(o.output, exportSvg(doc), err) ? kOk : kCannotWrite;
+    if (o.command == "svg")
+        return writeAtomically(o.output, exportSvg(doc), err) ? kOk : kCannotWrite;
 
     // upgrade
     const auto axis = doc.symmetryAxis();

@@ -9,8 +9,8 @@ namespace vtn {
 
 VTConfig::VTConfig() : VTConfig(getRandomString(14)) {}
 
-VTConfig::VTConfig(QString id, std::optional<QSizeF> size, bool snapping,
-                   std::optional<VTPaint> p, QString name, bool responsive)
+VTConfig::VTConfig(QString id, std::optional<QSizeF> size, bool snapping, std::optional<VTPaint> p,
+                   QString name, bool responsive)
     : projectID(std::move(id)),
       projectName(std::move(name)),
       canvasSize(size),
@@ -70,7 +70,9 @@ VTConfig& vtConfig() {
 QSizeF canvasSizeForWindowWidth(double W) {
     const double w0 = 0.65 * W;
     const double h0 = w0 * 9 / 16;
-    auto wholeHundreds = [](double v) { return std::round(v - std::fmod(std::fmod(v, 100) + 100, 100)); };
+    auto wholeHundreds = [](double v) {
+        return std::round(v - std::fmod(std::fmod(v, 100) + 100, 100));
+    };
     const double width = std::clamp(wholeHundreds(w0), 500.0, 1200.0);
     const double height = std::clamp(wholeHundreds(h0), 500.0, 700.0);
     return {width, height};

@@ -23,15 +23,24 @@ VTAlignment alignmentFromData(const ordered_json* value) {
 QPointF getOffsetFromAlignment(const QRectF& r, VTAlignment alignment) {
     const double cx = r.left() + r.width() / 2, cy = r.top() + r.height() / 2;
     switch (alignment) {
-        case VTAlignment::topLeft: return {r.left(), r.top()};
-        case VTAlignment::topCenter: return {cx, r.top()};
-        case VTAlignment::topRight: return {r.right(), r.top()};
-        case VTAlignment::bottomLeft: return {r.left(), r.bottom()};
-        case VTAlignment::bottomCenter: return {cx, r.bottom()};
-        case VTAlignment::bottomRight: return {r.right(), r.bottom()};
-        case VTAlignment::center: return {cx, cy};
-        case VTAlignment::centerRight: return {r.right(), cy};
-        case VTAlignment::centerLeft: break;
+        case VTAlignment::topLeft:
+            return {r.left(), r.top()};
+        case VTAlignment::topCenter:
+            return {cx, r.top()};
+        case VTAlignment::topRight:
+            return {r.right(), r.top()};
+        case VTAlignment::bottomLeft:
+            return {r.left(), r.bottom()};
+        case VTAlignment::bottomCenter:
+            return {cx, r.bottom()};
+        case VTAlignment::bottomRight:
+            return {r.right(), r.bottom()};
+        case VTAlignment::center:
+            return {cx, cy};
+        case VTAlignment::centerRight:
+            return {r.right(), cy};
+        case VTAlignment::centerLeft:
+            break;
     }
     return {r.left(), cy};
 }
@@ -77,8 +86,9 @@ QGradientStops toGradientStops(const QList<QRgb>& colors, const QList<double>& s
     for (qsizetype i = 0; i < n; ++i)
         out.append({std::clamp(stops[i], 0.0, 1.0), QColor::fromRgba(colors[i])});
     // The toolkit wants positions in ascending order; equal positions keep their order.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
+    std::stable_sort(out.begin(), out.end(), [](const QGradientStop& a, const QGradientStop& b) {
+        return a.first < b.first;
+    });
     return out;
 }
 
@@ -177,7 +187,9 @@ VTGradient VTGradient::fromFileData(const ordered_json& record) {
     const ordered_json* type = findKey(record, "type");
     if (type && type->is_number()) {
         const double t = type->get<double>();
-        g.type = t == 1 ? VTGradientType::LINEAR : t == 2 ? VTGradientType::RADIAL : VTGradientType::NONE;
+        g.type = t == 1   ? VTGradientType::LINEAR
+                 : t == 2 ? VTGradientType::RADIAL
+                          : VTGradientType::NONE;
     }
     g.linear = VTLinearGradient::fromFileData(requireKey(record, "l"));
     g.radial = VTRadialGradient::fromFileData(requireKey(record, "r"));

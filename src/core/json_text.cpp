@@ -86,6 +86,8 @@ const std::string& requireString(const ordered_json& value, const char* what) {
     return value.get_ref<const std::string&>();
 }
 
-bool equalsOne(const ordered_json& value) { return value.is_number() && value.get<double>() == 1.0; }
+bool equalsOne(const ordered_json& value) {
+    return value.is_number() && value.get<double>() == 1.0;
+}
 
 }  // namespace vtn

@@ -44,12 +44,13 @@ void MainCustomPainter::paint(QPainter* canvas, QSizeF size) const {
             case VTGradientType::RADIAL:
                 shader = QBrush(layer.gradient.radial.toUIRadialGradient(bounds));
                 break;
-            case VTGradientType::NONE: break;
+            case VTGradientType::NONE:
+                break;
         }
         body += QLatin1String("\n\n");
-        body += getPathTemplate(size, wrapper.code(), wrapper.pathName(), layer.paint,
-                                QLatin1String("paint") + index, layer.gradient,
-                                config.responsiveCode);
+        body +=
+            getPathTemplate(size, wrapper.code(), wrapper.pathName(), layer.paint,
+                            QLatin1String("paint") + index, layer.gradient, config.responsiveCode);
         if (canvas) drawLayerPath(*canvas, path, layer.paint, shader ? &*shader : nullptr);
         if (layer.id == selectedLayerId && onLayerBounds) onLayerBounds(bounds, layer.id);
     }

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace vtn {
@@ -56,7 +56,9 @@ std::string dartDouble(double v) {
     return out;
 }
 
-QString dartDoubleQ(double v) { return QString::fromLatin1(dartDouble(v)); }
+QString dartDoubleQ(double v) {
+    return QString::fromLatin1(dartDouble(v));
+}
 
 namespace {
 
@@ -181,7 +183,9 @@ void appendFixedDecimals(QString& out, double v, int digits) {
         out.append(QLatin1String(fixedDecimalsByPrintf(v, digits)));
 }
 
-void appendDartDouble(QString& out, double v) { out.append(QLatin1String(dartDouble(v))); }
+void appendDartDouble(QString& out, double v) {
+    out.append(QLatin1String(dartDouble(v)));
+}
 
 QString fixedDecimalsQ(double v, int digits) {
     return QString::fromLatin1(fixedDecimals(v, digits));

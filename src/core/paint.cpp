@@ -2,9 +2,13 @@
 
 namespace vtn {
 
-VTPaint defaultPaint() { return VTPaint{0xFF2196F3, PaintingStyle::stroke, 1.0f}; }
+VTPaint defaultPaint() {
+    return VTPaint{0xFF2196F3, PaintingStyle::stroke, 1.0f};
+}
 
-VTPaint clonePaint(const VTPaint& paint) { return VTPaint{paint.color, paint.style, paint.strokeWidth}; }
+VTPaint clonePaint(const VTPaint& paint) {
+    return VTPaint{paint.color, paint.style, paint.strokeWidth};
+}
 
 ordered_json mapColorToData(QRgb color) {
     ordered_json out = ordered_json::object();
@@ -37,13 +41,15 @@ VTPaint paintFromData(const ordered_json& record) {
     VTPaint paint;
     paint.color = mapDataToColor(requireKey(record, "pColor"));
     auto style = record.find("pStyle");
-    paint.style = (style != record.end() && equalsOne(*style)) ? PaintingStyle::fill
-                                                                : PaintingStyle::stroke;
+    paint.style =
+        (style != record.end() && equalsOne(*style)) ? PaintingStyle::fill : PaintingStyle::stroke;
     paint.strokeWidth =
         static_cast<float>(requireNumber(requireKey(record, "pStrokeWidth"), "pStrokeWidth"));
     return paint;
 }
 
-QColor toQColor(QRgb color) { return QColor::fromRgba(color); }
+QColor toQColor(QRgb color) {
+    return QColor::fromRgba(color);
+}
 
 }  // namespace vtn

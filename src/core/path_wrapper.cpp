@@ -33,7 +33,9 @@ void PathWrapper::arg(bool isWidth, double v, bool first) {
         appendDartDouble(code_, v);
 }
 
-void PathWrapper::end() { code_ += QLatin1String(");\n"); }
+void PathWrapper::end() {
+    code_ += QLatin1String(");\n");
+}
 
 void PathWrapper::include(double x, double y) {
     if (!hasPoints_) {

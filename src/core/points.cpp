@@ -5,7 +5,8 @@
 namespace vtn {
 
 DrawPointRef DrawPoint::clone() const {
-    return DrawPoint::create(offset, id, pointType, hasHandles, leftHandle, rightHandle, isEndPoint);
+    return DrawPoint::create(offset, id, pointType, hasHandles, leftHandle, rightHandle,
+                             isEndPoint);
 }
 
 HandleList DrawPoint::extractHandlePoints() {
@@ -14,7 +15,8 @@ HandleList DrawPoint::extractHandlePoints() {
     const QString base = QString::number(id);
     return {
         std::make_shared<HandlePoint>(HandlePoint{base + "_L", self, leftHandle, HandleSide::LEFT}),
-        std::make_shared<HandlePoint>(HandlePoint{base + "_R", self, rightHandle, HandleSide::RIGHT}),
+        std::make_shared<HandlePoint>(
+            HandlePoint{base + "_R", self, rightHandle, HandleSide::RIGHT}),
     };
 }
 
@@ -29,7 +31,9 @@ bool DrawPoint::sameValues(const DrawPoint& o) const {
 }
 
 namespace {
-int typeCode(PointType t) { return t == PointType::HANDLE ? 1 : t == PointType::CLOSE ? 2 : 0; }
+int typeCode(PointType t) {
+    return t == PointType::HANDLE ? 1 : t == PointType::CLOSE ? 2 : 0;
+}
 }  // namespace
 
 ordered_json DrawPoint::getRawArray() const {
@@ -99,7 +103,8 @@ DrawPointRef DrawPoint::fromRawArray(const ordered_json& a, size_t start) {
 }
 
 HandlePointRef HandlePoint::clone() const {
-    return std::make_shared<HandlePoint>(HandlePoint{id, point ? point->clone() : nullptr, offset, side});
+    return std::make_shared<HandlePoint>(
+        HandlePoint{id, point ? point->clone() : nullptr, offset, side});
 }
 
 std::string pointsToDataString(const PointList& points) {
@@ -120,7 +125,8 @@ PointList pointsFromArray(const ordered_json& array) {
     if (array.size() % 10 != 0) throw FormatError("point data is not a multiple of ten numbers");
     PointList points;
     points.reserve(array.size() / 10);
-    for (size_t i = 0; i < array.size(); i += 10) points.push_back(DrawPoint::fromRawArray(array, i));
+    for (size_t i = 0; i < array.size(); i += 10)
+        points.push_back(DrawPoint::fromRawArray(array, i));
     return points;
 }
 

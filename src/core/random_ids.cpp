@@ -9,9 +9,13 @@ QRandomGenerator& storage() {
 }
 }  // namespace
 
-QRandomGenerator& randomSource() { return storage(); }
+QRandomGenerator& randomSource() {
+    return storage();
+}
 
-void seedRandomSource(quint32 seed) { storage().seed(seed); }
+void seedRandomSource(quint32 seed) {
+    storage().seed(seed);
+}
 
 qint64 getRandomInteger() {
     qint64 value = 0;

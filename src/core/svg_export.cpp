@@ -9,7 +9,9 @@ namespace vtn {
 namespace {
 
 // SVG numbers: shortest round-trip text; SVG reads "1e-7" and "12.0" alike.
-std::string num(double v) { return dartDouble(v); }
+std::string num(double v) {
+    return dartDouble(v);
+}
 
 struct SvgPathData {
     std::string d;
@@ -31,7 +33,9 @@ std::string color(QRgb c) {
     return buf;
 }
 
-std::string opacity(QRgb c) { return num(qAlpha(c) / 255.0); }
+std::string opacity(QRgb c) {
+    return num(qAlpha(c) / 255.0);
+}
 
 std::string stopsXml(const QList<QRgb>& colors, const QList<double>& stops) {
     std::string out;
@@ -79,14 +83,13 @@ QByteArray exportSvg(const VTNDocument& doc) {
             auto& g = layer.gradient.radial;
             g.toUIRadialGradient(rect);
             defs += "<radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"" +
-                    num(g.centerOffset->x()) + "\" cy=\"" + num(g.centerOffset->y()) +
-                    "\" r=\"" + num(g.radius) + "\">" + stopsXml(g.colors, g.stops) +
-                    "</radialGradient>";
+                    num(g.centerOffset->x()) + "\" cy=\"" + num(g.centerOffset->y()) + "\" r=\"" +
+                    num(g.radius) + "\">" + stopsXml(g.colors, g.stops) + "</radialGradient>";
             paintRef = "url(#" + id + ")";
             paintOpacity = "1";
         }
-        body += "<path id=\"layer" + std::to_string(i) + "\" data-name=\"" +
-                escapeXml(layer.name) + "\" d=\"" + data.d + "\"";
+        body += "<path id=\"layer" + std::to_string(i) + "\" data-name=\"" + escapeXml(layer.name) +
+                "\" d=\"" + data.d + "\"";
         if (layer.paint.style == PaintingStyle::fill) {
             body += " fill=\"" + paintRef + "\" fill-opacity=\"" + paintOpacity +
                     "\" fill-rule=\"nonzero\" stroke=\"none\"";

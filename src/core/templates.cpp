@@ -7,7 +7,8 @@ namespace vtn {
 
 QString getCustomPainterTemplate(const QString& body) {
     return QLatin1String(
-               "class KTZCustomPainter extends CustomPainter{\n  \n  @override\n  void paint(Canvas "
+               "class KTZCustomPainter extends CustomPainter{\n  \n  @override\n  void "
+               "paint(Canvas "
                "canvas, Size size) {\n    \n    ") +
            body +
            QLatin1String(
@@ -60,7 +61,8 @@ QString getGradientTemplate(const QString& paintName, const VTGradient& gradient
                    getCommaSeparatedColors(g.colors) + QLatin1String("],[") +
                    getCommaSeparatedStops(g.stops) + QLatin1String("]);");
         }
-        case VTGradientType::NONE: break;
+        case VTGradientType::NONE:
+            break;
     }
     return {};
 }
@@ -79,8 +81,7 @@ QString getChildCustomPaintTemplate(QSizeF size, bool responsive) {
         h = dartDoubleQ(size.height());
     }
     return QLatin1String("child: CustomPaint(\n  size: Size(") + w + ',' + h +
-           QLatin1String("), ") + comment +
-           QLatin1String("\n  painter: KTZCustomPainter(),\n),");
+           QLatin1String("), ") + comment + QLatin1String("\n  painter: KTZCustomPainter(),\n),");
 }
 
 QString getCommaSeparatedColors(const QList<QRgb>& colors) {

@@ -69,7 +69,9 @@ LayerRef LayerMap::value(qint64 id) const {
     return nullptr;
 }
 
-bool LayerMap::contains(qint64 id) const { return value(id) != nullptr; }
+bool LayerMap::contains(qint64 id) const {
+    return value(id) != nullptr;
+}
 
 bool LayerMap::remove(qint64 id) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)

@@ -43,15 +43,17 @@ VTNReadResult readVTNDocument(const ordered_json& root) {
         doc.config = VTConfig::fromJson(requireKey(root, "config"));
         const qint64 version = requireInt(requireKey(root, "version"), "version");
         if (version == 1) {
-            PointList points = pointsFromDataString(requireString(requireKey(root, "data"), "data"));
-            auto layer = VTLayer::create(std::make_shared<HandleList>(),
-                                         QDateTime::currentMSecsSinceEpoch(), "Layer 1",
-                                         std::make_shared<PointList>(std::move(points)));
+            PointList points =
+                pointsFromDataString(requireString(requireKey(root, "data"), "data"));
+            auto layer =
+                VTLayer::create(std::make_shared<HandleList>(), QDateTime::currentMSecsSinceEpoch(),
+                                "Layer 1", std::make_shared<PointList>(std::move(points)));
             layer->paint = doc.config.paint;
             doc.layers.push_back(layer);
         } else {
             const ordered_json& data = requireObject(requireKey(root, "data"), "data");
-            for (const auto& [key, record] : data.items()) doc.layers.push_back(VTLayer::fromFileData(record));
+            for (const auto& [key, record] : data.items())
+                doc.layers.push_back(VTLayer::fromFileData(record));
             if (version != 2) {
                 if (auto it = root.find("reflections"); it != root.end() && !it->is_null()) {
                     for (const auto& [key, record] : requireObject(*it, "reflections").items()) {

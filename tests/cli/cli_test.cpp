@@ -47,11 +47,12 @@ VTNDocument load(const QString& path) {
 TEST(Cli, CodeAndWidgetWithModeOverrides) {
     VTNDocument doc = load(kData + "sample.vtn");
     const QSizeF size = *doc.config.canvasSize;
-    for (const auto& [flag, responsive] : {std::pair<QString, bool>{"", true}, {"--absolute", false},
-                                          {"--responsive", true}}) {
+    for (const auto& [flag, responsive] :
+         {std::pair<QString, bool>{"", true}, {"--absolute", false}, {"--responsive", true}}) {
         doc.config.responsiveCode = responsive;
         const GeneratedCode expected = generateCode(doc.layers, doc.config, size);
-        QStringList codeArgs{"code", kData + "sample.vtn"}, widgetArgs{"widget", kData + "sample.vtn"};
+        QStringList codeArgs{"code", kData + "sample.vtn"},
+            widgetArgs{"widget", kData + "sample.vtn"};
         if (!flag.isEmpty()) codeArgs << flag, widgetArgs << flag;
         const CliRun code = cli(codeArgs), widget = cli(widgetArgs);
         EXPECT_EQ(code.code, 0) << code.err.toStdString();
@@ -59,10 +60,11 @@ TEST(Cli, CodeAndWidgetWithModeOverrides) {
         EXPECT_EQ(widget.out, expected.widgetCode + "\n");
         EXPECT_EQ(code.out.contains("size.width*"), responsive) << flag.toStdString();
     }
-    EXPECT_EQ(cli({"widget", kData + "sample.vtn"}).out,
-              "child: CustomPaint(\n  size: Size(WIDTH,(WIDTH*0.625).toDouble()), //You can Replace "
-              "[WIDTH] with your desired width for Custom Paint and height will be calculated "
-              "automatically\n  painter: KTZCustomPainter(),\n),\n");
+    EXPECT_EQ(
+        cli({"widget", kData + "sample.vtn"}).out,
+        "child: CustomPaint(\n  size: Size(WIDTH,(WIDTH*0.625).toDouble()), //You can Replace "
+        "[WIDTH] with your desired width for Custom Paint and height will be calculated "
+        "automatically\n  painter: KTZCustomPainter(),\n),\n");
     // The hidden layer (index 3) is left out.
     const CliRun code = cli({"code", kData + "sample.vtn"});
     EXPECT_TRUE(code.out.contains("path2"));
@@ -78,7 +80,8 @@ TEST(Cli, ErrorsAndUsage) {
     for (const QString& file : {dir.filePath("broken.vtn"), dir.filePath("missing.vtn")}) {
         const CliRun r = cli({"code", file});
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "The VTN file you are trying to open is corrupt or has been tampered with!\n");
+        EXPECT_EQ(r.err,
+                  "The VTN file you are trying to open is corrupt or has been tampered with!\n");
         EXPECT_TRUE(r.out.isEmpty());
     }
     const QStringList usageErrors[] = {
@@ -103,7 +106,8 @@ TEST(Cli, ErrorsAndUsage) {
     for (const char* word : {"code", "widget", "render", "svg", "upgrade", "--scale", "--absolute"})
         EXPECT_TRUE(help.out.contains(word)) << word;
     // An output that cannot be written is reported and nothing is left behind.
-    const CliRun noDir = cli({"svg", kData + "sample.vtn", "-o", dir.filePath("no/such/dir/x.svg")});
+    const CliRun noDir =
+        cli({"svg", kData + "sample.vtn", "-o", dir.filePath("no/such/dir/x.svg")});
     EXPECT_EQ(noDir.code, 73);
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such/dir/x.svg")));
 }
@@ -115,13 +119,15 @@ TEST(Cli, UpgradeWritesVersionThree) {
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.startsWith(R"({"version":3,"config":{"projectID":"Old","projectName":"Old one")"));
+    EXPECT_TRUE(
+        bytes.startsWith(R"({"version":3,"config":{"projectID":"Old","projectName":"Old one")"));
     EXPECT_TRUE(bytes.endsWith(R"("reflections":{},"env":{"sA":"N"}})"));
     const VTNDocument before = load(kData + "version1.vtn"), after = load(out);
     ASSERT_EQ(after.layers.size(), 1u);
     EXPECT_EQ(after.layers[0]->name, "Layer 1");
     EXPECT_EQ(after.layers[0]->paint, before.config.paint);
-    EXPECT_EQ(pointsToDataString(*after.layers[0]->points), pointsToDataString(*before.layers[0]->points));
+    EXPECT_EQ(pointsToDataString(*after.layers[0]->points),
+              pointsToDataString(*before.layers[0]->points));
     // The code is the same before and after.
     EXPECT_EQ(cli({"code", out}).out, cli({"code", kData + "version1.vtn"}).out);
 }
@@ -130,7 +136,8 @@ TEST(Cli, UpgradeWritesVersionThree) {
 // differ only along antialiased edges.
 TEST(Cli, RenderAndSvgAgree) {
     QTemporaryDir dir;
-    const QString png = dir.filePath("a.png"), svg = dir.filePath("a.svg"), svgPng = dir.filePath("b.png");
+    const QString png = dir.filePath("a.png"), svg = dir.filePath("a.svg"),
+                  svgPng = dir.filePath("b.png");
     ASSERT_EQ(cli({"render", kData + "sample.vtn", "-o", png, "--scale", "1.5"}).code, 0);
     ASSERT_EQ(cli({"svg", kData + "sample.vtn", "-o", svg}).code, 0);
     QProcess rsvg;

@@ -44,7 +44,8 @@ struct Log {
 };
 
 const char* kHead =
-    "class KTZCustomPainter extends CustomPainter{\n  \n  @override\n  void paint(Canvas canvas, Size "
+    "class KTZCustomPainter extends CustomPainter{\n  \n  @override\n  void paint(Canvas canvas, "
+    "Size "
     "size) {\n    \n    ";
 const char* kTail =
     "\n    \n  }\n\n  @override\n  bool shouldRepaint(covariant CustomPainter oldDelegate) {\n    "
@@ -63,12 +64,15 @@ TEST(PointWalk, Segments) {
         const char* walk;
     } cases[] = {
         {"corners", {corner(0, 0), corner(10, 0), corner(10, 10)}, "M0,0 L10,0 L10,10 "},
-        {"corner smooth corner", {corner(0, 0), sc, corner(400, 0)},
+        {"corner smooth corner",
+         {corner(0, 0), sc, corner(400, 0)},
          "M0,0 Q280,100,300,100 Q320,100,400,0 "},
         {"two smooth", {s1, s2}, "M100,100 C120,100,200,180,200,200 "},
-        {"closed smooth", {s1, s2, closing(s1)},
+        {"closed smooth",
+         {s1, s2, closing(s1)},
          "M100,100 C120,100,200,180,200,200 C200,220,80,100,100,100 Z "},
-        {"closed corners", {corner(0, 0), corner(5, 0), corner(5, 5), closing(corner(0, 0))},
+        {"closed corners",
+         {corner(0, 0), corner(5, 0), corner(5, 5), closing(corner(0, 0))},
          "M0,0 L5,0 L5,5 L0,0 Z "},
         {"smooth after corner start", {corner(0, 0), s2}, "M0,0 Q200,180,200,200 "},
         {"damaged smooth point", {corner(0, 0), dangling, corner(60, 60)}, "M0,0 L50,50 L60,60 "},
@@ -120,20 +124,23 @@ TEST(PathWrapper, AbsoluteAndResponsiveLines) {
 
 TEST(Templates, Pieces) {
     EXPECT_EQ(getCustomPainterTemplate(""), QString(kHead) + kTail);
-    EXPECT_EQ(getChildCustomPaintTemplate({800, 500}, true),
-              "child: CustomPaint(\n  size: Size(WIDTH,(WIDTH*0.625).toDouble()), //You can Replace "
-              "[WIDTH] with your desired width for Custom Paint and height will be calculated "
-              "automatically\n  painter: KTZCustomPainter(),\n),");
+    EXPECT_EQ(
+        getChildCustomPaintTemplate({800, 500}, true),
+        "child: CustomPaint(\n  size: Size(WIDTH,(WIDTH*0.625).toDouble()), //You can Replace "
+        "[WIDTH] with your desired width for Custom Paint and height will be calculated "
+        "automatically\n  painter: KTZCustomPainter(),\n),");
     EXPECT_EQ(getChildCustomPaintTemplate({1200, 700}, true).contains("(WIDTH*0.5833333333333334)"),
               true);
-    EXPECT_EQ(getChildCustomPaintTemplate({800, 500}, false),
-              "child: CustomPaint(\n  size: Size(800.0,500.0), \n  painter: KTZCustomPainter(),\n),");
+    EXPECT_EQ(
+        getChildCustomPaintTemplate({800, 500}, false),
+        "child: CustomPaint(\n  size: Size(800.0,500.0), \n  painter: KTZCustomPainter(),\n),");
     EXPECT_EQ(getCommaSeparatedStops({0, 0.333, 1}), "0.00,0.33,1.00");
-    EXPECT_EQ(getCommaSeparatedColors({0xFF000000, 0x0A0B0C0D}), "Color(0xff000000),Color(0x0a0b0c0d)");
+    EXPECT_EQ(getCommaSeparatedColors({0xFF000000, 0x0A0B0C0D}),
+              "Color(0xff000000),Color(0x0a0b0c0d)");
 
     VTPaint red{qRgba(255, 0, 0, 128), PaintingStyle::stroke, 2.0f};
-    const QString block = getPathTemplate({800, 500}, "Path path0 = Path();\n", "path0", red, "paint0",
-                                          VTGradient(), false);
+    const QString block = getPathTemplate({800, 500}, "Path path0 = Path();\n", "path0", red,
+                                          "paint0", VTGradient(), false);
     EXPECT_EQ(block,
               "  Paint paint0 = Paint()\n      ..color = const Color.fromARGB(128, 255, 0, 0)\n"
               "      ..style = PaintingStyle.stroke\n      ..strokeWidth = 2.0;\n     \n         \n"
@@ -144,9 +151,10 @@ TEST(Templates, GradientStatements) {
     VTGradient g;
     g.type = VTGradientType::LINEAR;
     g.linear.toUILinearGradient(QRectF(QPointF(0, 0), QPointF(400, 500)));  // centre-left → right
-    EXPECT_EQ(getGradientTemplate("paint0", g, {800, 500}, true),
-              "paint0.shader = ui.Gradient.linear(Offset(0,size.height*0.50),Offset(size.width*0.50,"
-              "size.height*0.50),[Color(0xff000000),Color(0xffffffff)],[0.00,1.00]);");
+    EXPECT_EQ(
+        getGradientTemplate("paint0", g, {800, 500}, true),
+        "paint0.shader = ui.Gradient.linear(Offset(0,size.height*0.50),Offset(size.width*0.50,"
+        "size.height*0.50),[Color(0xff000000),Color(0xffffffff)],[0.00,1.00]);");
     EXPECT_EQ(getGradientTemplate("paint0", g, {800, 500}, false),
               "paint0.shader = ui.Gradient.linear(Offset(0.0,250.0),Offset(400.0,250.0),"
               "[Color(0xff000000),Color(0xffffffff)],[0.00,1.00]);");
@@ -196,7 +204,8 @@ TEST(MainPainter, WholeClassHiddenLayersAndBounds) {
         "      ..style = PaintingStyle.fill\n      ..strokeWidth = 1.0;\n    "
         "paint2.shader = ui.Gradient.linear(Offset(5.0,32.5),Offset(50.0,32.5),"
         "[Color(0xff000000),Color(0xffffffff)],[0.00,1.00]); \n         \n"
-        "    Path path2 = Path();\n    path2.moveTo(5.0,5.0);\n    path2.quadraticBezierTo(40.0,60.0,50.0,60.0);\n"
+        "    Path path2 = Path();\n    path2.moveTo(5.0,5.0);\n    "
+        "path2.quadraticBezierTo(40.0,60.0,50.0,60.0);\n"
         "\n    canvas.drawPath(path2, paint2);\n  " +
         kTail;
     EXPECT_EQ(painter, expected);
@@ -217,7 +226,8 @@ TEST(MainPainter, WholeClassHiddenLayersAndBounds) {
     // Responsive mode changes every coordinate text but not the geometry.
     config.responsiveCode = true;
     const auto responsive = generateCode(layers, config, {800, 500});
-    EXPECT_TRUE(responsive.painterCode.contains("path0.moveTo(size.width*0.1250000,size.height*0.2000000);"));
+    EXPECT_TRUE(responsive.painterCode.contains(
+        "path0.moveTo(size.width*0.1250000,size.height*0.2000000);"));
     EXPECT_FALSE(responsive.painterCode.contains("100.0"));
 }
 

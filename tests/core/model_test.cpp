@@ -11,7 +11,9 @@
 using namespace vtn;
 
 namespace {
-ordered_json J(const char* text) { return ordered_json::parse(text); }
+ordered_json J(const char* text) {
+    return ordered_json::parse(text);
+}
 }  // namespace
 
 TEST(Points, RawArrayRoundTrip) {
@@ -50,8 +52,9 @@ TEST(Points, RawArrayReadingRules) {
         EXPECT_EQ(p->leftHandle.has_value(), c.left) << c.array;
         EXPECT_EQ(p->rightHandle.has_value(), c.right) << c.array;
     }
-    for (const char* bad : {"[1, 0, 0, 0, \"x\", 2, -1, -1, -1, -1]", "[1.5, 0, 0, 0, 1, 2, -1, -1, -1, -1]",
-                            "[1, 0, 0, 0, 1, 2, 3, null, -1, -1]", "[1, 0, 0, 0, 1, 2, -1, -1, -1]"})
+    for (const char* bad :
+         {"[1, 0, 0, 0, \"x\", 2, -1, -1, -1, -1]", "[1.5, 0, 0, 0, 1, 2, -1, -1, -1, -1]",
+          "[1, 0, 0, 0, 1, 2, 3, null, -1, -1]", "[1, 0, 0, 0, 1, 2, -1, -1, -1]"})
         EXPECT_THROW(DrawPoint::fromRawArray(J(bad)), FormatError) << bad;
     EXPECT_THROW(pointsFromDataString("[1, 0, 0, 0, 1, 2, -1, -1, -1, -1, 5]"), FormatError);
 }
@@ -63,7 +66,8 @@ TEST(Points, HandlesAndClones) {
     EXPECT_EQ(onlyLeft->leftHandle, QPointF(1, 1));
     EXPECT_FALSE(onlyLeft->rightHandle);
 
-    auto smooth = DrawPoint::create({5, 5}, 77, PointType::HANDLE, true, QPointF(1, 2), QPointF(3, 4));
+    auto smooth =
+        DrawPoint::create({5, 5}, 77, PointType::HANDLE, true, QPointF(1, 2), QPointF(3, 4));
     auto handles = smooth->extractHandlePoints();
     ASSERT_EQ(handles.size(), 2u);
     EXPECT_EQ(handles[0]->id, "77_L");
@@ -116,20 +120,24 @@ TEST(Paint, ColourAndPaintRecords) {
     EXPECT_EQ(toJsonText(paintToData(defaultPaint())),
               R"({"pStyle":2,"pColor":{"r":33,"g":150,"b":243,"a":255},"pStrokeWidth":1.0})");
     VTPaint p{0xFF000000, PaintingStyle::fill, 2.3f};
-    EXPECT_EQ(toJsonText(paintToData(p)),
-              R"({"pStyle":1,"pColor":{"r":0,"g":0,"b":0,"a":255},"pStrokeWidth":2.299999952316284})");
+    EXPECT_EQ(
+        toJsonText(paintToData(p)),
+        R"({"pStyle":1,"pColor":{"r":0,"g":0,"b":0,"a":255},"pStrokeWidth":2.299999952316284})");
     EXPECT_EQ(paintFromData(paintToData(p)), p);
-    auto style3 = paintFromData(J(R"({"pStyle":3,"pColor":{"r":0,"g":0,"b":0,"a":255},"pStrokeWidth":4})"));
+    auto style3 =
+        paintFromData(J(R"({"pStyle":3,"pColor":{"r":0,"g":0,"b":0,"a":255},"pStrokeWidth":4})"));
     EXPECT_EQ(style3.style, PaintingStyle::stroke);
     EXPECT_EQ(style3.strokeWidth, 4.0f);
-    EXPECT_THROW(paintFromData(J(R"({"pStyle":1,"pColor":{"r":0,"g":0,"b":0,"a":255}})")), FormatError);
+    EXPECT_THROW(paintFromData(J(R"({"pStyle":1,"pColor":{"r":0,"g":0,"b":0,"a":255}})")),
+                 FormatError);
 }
 
 TEST(Gradient, RecordsAlignmentsAndOffsets) {
     VTGradient g;
-    EXPECT_EQ(toJsonText(g.toFileData()),
-              R"({"type":0,"l":{"from":7,"to":8,"colors":[{"r":0,"g":0,"b":0,"a":255},{"r":255,"g":255,"b":255,"a":255}],"stops":[0.0,1.0]},)"
-              R"("r":{"center":6,"radius":50.0,"colors":[{"r":0,"g":0,"b":0,"a":255},{"r":255,"g":255,"b":255,"a":255}],"stops":[0.0,1.0]}})");
+    EXPECT_EQ(
+        toJsonText(g.toFileData()),
+        R"({"type":0,"l":{"from":7,"to":8,"colors":[{"r":0,"g":0,"b":0,"a":255},{"r":255,"g":255,"b":255,"a":255}],"stops":[0.0,1.0]},)"
+        R"("r":{"center":6,"radius":50.0,"colors":[{"r":0,"g":0,"b":0,"a":255},{"r":255,"g":255,"b":255,"a":255}],"stops":[0.0,1.0]}})");
 
     auto record = g.toFileData();
     record["type"] = 5;
@@ -148,10 +156,10 @@ TEST(Gradient, RecordsAlignmentsAndOffsets) {
     const struct {
         VTAlignment a;
         QPointF p;
-    } table[] = {{VTAlignment::topLeft, {0, 0}},     {VTAlignment::topCenter, {50, 0}},
-                 {VTAlignment::topRight, {100, 0}},  {VTAlignment::bottomLeft, {0, 50}},
+    } table[] = {{VTAlignment::topLeft, {0, 0}},        {VTAlignment::topCenter, {50, 0}},
+                 {VTAlignment::topRight, {100, 0}},     {VTAlignment::bottomLeft, {0, 50}},
                  {VTAlignment::bottomCenter, {50, 50}}, {VTAlignment::bottomRight, {100, 50}},
-                 {VTAlignment::center, {50, 25}},    {VTAlignment::centerLeft, {0, 25}},
+                 {VTAlignment::center, {50, 25}},       {VTAlignment::centerLeft, {0, 25}},
                  {VTAlignment::centerRight, {100, 25}}};
     for (const auto& c : table) {
         EXPECT_EQ(getOffsetFromAlignment(r, c.a), c.p) << int(c.a);
@@ -177,14 +185,15 @@ TEST(Gradient, RecordsAlignmentsAndOffsets) {
 }
 
 TEST(Config, JsonRulersAndCanvasSize) {
-    VTConfig c("abc", QSizeF(1000, 500), true, VTPaint{0x11223344, PaintingStyle::fill, 3.5f}, "Logo",
-               false);
+    VTConfig c("abc", QSizeF(1000, 500), true, VTPaint{0x11223344, PaintingStyle::fill, 3.5f},
+               "Logo", false);
     EXPECT_EQ(c.xRulerMarks.size(), 20);
     EXPECT_EQ(c.xRulerMarks.last(), 1000.0);
     EXPECT_EQ(VTConfig("x", QSizeF(1200, 700)).yRulerMarks.size(), 14);
-    EXPECT_EQ(toJsonText(c.toJson()),
-              R"({"projectID":"abc","projectName":"Logo","w":1000.0,"h":500.0,"responsive":0,"gSnap":1,)"
-              R"("paint":{"pStyle":1,"pColor":{"r":34,"g":51,"b":68,"a":17},"pStrokeWidth":3.5}})");
+    EXPECT_EQ(
+        toJsonText(c.toJson()),
+        R"({"projectID":"abc","projectName":"Logo","w":1000.0,"h":500.0,"responsive":0,"gSnap":1,)"
+        R"("paint":{"pStyle":1,"pColor":{"r":34,"g":51,"b":68,"a":17},"pStrokeWidth":3.5}})");
     VTConfig back = VTConfig::fromJson(c.toJson());
     EXPECT_EQ(back.projectID, "abc");
     EXPECT_EQ(back.projectName, "Logo");
@@ -202,14 +211,15 @@ TEST(Config, JsonRulersAndCanvasSize) {
     EXPECT_NE(sparse.projectID, VTConfig::fromJson(J(R"({"w":800,"h":500})")).projectID);
     EXPECT_EQ(sparse.paint, defaultPaint());
     EXPECT_TRUE(VTConfig::fromJson(J(R"({"w":8,"h":5,"responsive":1.0})")).responsiveCode);
-    for (const char* bad : {R"({"h":500})", R"({"w":"800","h":500})",
-                            R"({"w":800,"h":500,"paint":{"pStyle":1}})", R"({"w":800,"h":500,"projectID":5})"})
+    for (const char* bad :
+         {R"({"h":500})", R"({"w":"800","h":500})", R"({"w":800,"h":500,"paint":{"pStyle":1}})",
+          R"({"w":800,"h":500,"projectID":5})"})
         EXPECT_THROW(VTConfig::fromJson(J(bad)), FormatError) << bad;
 
     const struct {
         double window;
         QSizeF canvas;
-    } sizes[] = {{1920, {1200, 700}}, {1280, {800, 500}}, {2560, {1200, 700}}, {3000, {1200, 700}},
-                 {1600, {1000, 500}}, {500, {500, 500}}};
+    } sizes[] = {{1920, {1200, 700}}, {1280, {800, 500}},  {2560, {1200, 700}},
+                 {3000, {1200, 700}}, {1600, {1000, 500}}, {500, {500, 500}}};
     for (const auto& s : sizes) EXPECT_EQ(canvasSizeForWindowWidth(s.window), s.canvas) << s.window;
 }

@@ -14,19 +14,23 @@ std::string layerRecord(const char* data = "[1, 0, 1, 0, 1.0, 2.0, -1, -1, -1, -
     return std::string(R"({"data":")") + data + "\"," + extra + "}";
 }
 
-VTNReadResult read(const std::string& text) { return readVTNFile(QByteArray::fromStdString(text)); }
+VTNReadResult read(const std::string& text) {
+    return readVTNFile(QByteArray::fromStdString(text));
+}
 
 // A drawing that uses every feature of the format.
 VTNDocument richDrawing() {
     VTNDocument doc;
-    doc.config = VTConfig("abcDEF123", QSizeF(1200, 700), true,
-                          VTPaint{0xFF112233, PaintingStyle::fill, 2.5f}, "Ünïcødé \"name\"", false);
+    doc.config =
+        VTConfig("abcDEF123", QSizeF(1200, 700), true,
+                 VTPaint{0xFF112233, PaintingStyle::fill, 2.5f}, "Ünïcødé \"name\"", false);
     auto a = DrawPoint::create({10, 20}, 1001, PointType::NORMAL, false, {}, {}, true);
     auto b = DrawPoint::create({30.25, 40}, 1002, PointType::HANDLE, true, QPointF(25, 35),
                                QPointF(35.5, 45));
     auto c = a->clone();
     c->pointType = PointType::CLOSE;
-    auto l0 = VTLayer::create(nullptr, 11, "Body", std::make_shared<PointList>(PointList{a, b, c}), true);
+    auto l0 =
+        VTLayer::create(nullptr, 11, "Body", std::make_shared<PointList>(PointList{a, b, c}), true);
     l0->paint = VTPaint{0x80FF0000, PaintingStyle::fill, 2.3f};
     l0->gradient.type = VTGradientType::RADIAL;
     l0->gradient.radial.radius = 12.5;
@@ -88,14 +92,15 @@ TEST(VtnFile, WriteReadRoundTrip) {
     EXPECT_TRUE(back.config.gridSnapping);
     EXPECT_FALSE(back.config.responsiveCode);
     // Writing what was read gives the same bytes.
-    EXPECT_EQ(encodeVTNFile(prepareRawVTNFileData(back.layers, back.config,
-                                                  back.reflections.values(), "X")),
+    EXPECT_EQ(encodeVTNFile(
+                  prepareRawVTNFileData(back.layers, back.config, back.reflections.values(), "X")),
               bytes);
 }
 
 TEST(VtnFile, OlderVersionsAndReadingRules) {
-    auto v1 = read(std::string(R"({"version":1,)") + kConfig +
-                   R"(,"data":"[5, 1, 1, 1, 1.0, 2.0, 3, 4, 5, 6, 6, 0, 0, 0, 7, 8, -1, -1, -1, -1]"})");
+    auto v1 =
+        read(std::string(R"({"version":1,)") + kConfig +
+             R"(,"data":"[5, 1, 1, 1, 1.0, 2.0, 3, 4, 5, 6, 6, 0, 0, 0, 7, 8, -1, -1, -1, -1]"})");
     ASSERT_TRUE(v1);
     ASSERT_EQ(v1.document->layers.size(), 1u);
     EXPECT_EQ(v1.document->layers[0]->name, "Layer 1");
@@ -103,8 +108,9 @@ TEST(VtnFile, OlderVersionsAndReadingRules) {
     EXPECT_EQ(v1.document->layers[0]->paint, v1.document->config.paint);
     EXPECT_GT(v1.document->layers[0]->id, 1600000000000);  // the time it was opened
 
-    auto v2 = read(std::string(R"({"version":2,)") + kConfig + R"(,"data":{"5":)" + layerRecord() +
-                   R"(,"0":)" + layerRecord("[]", R"("eye":2,"name":"B","id":8,"reflection":1)") + "}}");
+    auto v2 =
+        read(std::string(R"({"version":2,)") + kConfig + R"(,"data":{"5":)" + layerRecord() +
+             R"(,"0":)" + layerRecord("[]", R"("eye":2,"name":"B","id":8,"reflection":1)") + "}}");
     ASSERT_TRUE(v2);
     EXPECT_EQ(v2.document->symmetryAxis(), "N");
     EXPECT_TRUE(v2.document->reflections.empty());
@@ -129,27 +135,41 @@ TEST(VtnFile, EveryMalformedDocumentIsRefusedWhole) {
         "",
         "not json",
         "[1,2,3]",
-        R"({"version":3,"data":{},"env":{}})",                                 // no config
-        R"({"version":3,"config":{"w":800},"data":{},"env":{}})",              // no height
+        R"({"version":3,"data":{},"env":{}})",                     // no config
+        R"({"version":3,"config":{"w":800},"data":{},"env":{}})",  // no height
         std::string(R"({"version":"3",)") + kConfig + R"(,"data":{},"env":{}})",
-        std::string(R"({)") + kConfig + R"(,"data":{},"env":{}})",             // no version
+        std::string(R"({)") + kConfig + R"(,"data":{},"env":{}})",  // no version
         std::string(R"({"version":3.0,)") + kConfig + R"(,"data":{},"env":{}})",
-        v3 + R"(,"data":{}})",                                                 // no env
+        v3 + R"(,"data":{}})",  // no env
         v3 + R"(,"data":{},"env":"N"})",
         v3 + R"(,"data":[],"env":{}})",
         v3 + R"(,"data":{"0":)" + layerRecord("[1, 2, 3]") + R"(},"env":{}})",  // not ten numbers
-        v3 + R"(,"data":{"0":)" + layerRecord("[1, 0, 0, 0, 1, 2, -1, -1, -1, -1, 5, 0, 0, 0, 1, 2, -1, -1, -1, -1, 1, 2, 3, 4, 5]") + R"(},"env":{}})",
+        v3 + R"(,"data":{"0":)" +
+            layerRecord("[1, 0, 0, 0, 1, 2, -1, -1, -1, -1, 5, 0, 0, 0, 1, 2, -1, -1, -1, -1, 1, "
+                        "2, 3, 4, 5]") +
+            R"(},"env":{}})",
         v3 + R"(,"data":{"0":)" + layerRecord("oops") + R"(},"env":{}})",
-        v3 + R"(,"data":{"0":{"eye":1,"id":1}},"env":{}})",                    // no points
+        v3 + R"(,"data":{"0":{"eye":1,"id":1}},"env":{}})",  // no points
         v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("id":"7")") + R"(},"env":{}})",
         v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("name":5)") + R"(},"env":{}})",
         v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("reflection":"1")") + R"(},"env":{}})",
-        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("paint":{"pStyle":1,"pStrokeWidth":1})") + R"(},"env":{}})",
-        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("gradient":{"type":1,"l":{}})") + R"(},"env":{}})",
-        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("gradient":{"type":1,"l":{"stops":[0,"1"],"colors":[]},"r":{"stops":[],"colors":[],"radius":1}})") + R"(},"env":{}})",
-        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("gradient":{"type":2,"l":{"stops":[],"colors":[]},"r":{"stops":[],"colors":[]}})") + R"(},"env":{}})",
-        v3 + R"(,"data":{},"reflections":{"0":)" + layerRecord("[]", R"("eye":1)") + R"(},"env":{}})",  // mirror without id
-        v3 + R"(,"data":{},"env":{})",                                         // truncated
+        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("paint":{"pStyle":1,"pStrokeWidth":1})") +
+            R"(},"env":{}})",
+        v3 + R"(,"data":{"0":)" + layerRecord("[]", R"("gradient":{"type":1,"l":{}})") +
+            R"(},"env":{}})",
+        v3 + R"(,"data":{"0":)" +
+            layerRecord(
+                "[]",
+                R"("gradient":{"type":1,"l":{"stops":[0,"1"],"colors":[]},"r":{"stops":[],"colors":[],"radius":1}})") +
+            R"(},"env":{}})",
+        v3 + R"(,"data":{"0":)" +
+            layerRecord(
+                "[]",
+                R"("gradient":{"type":2,"l":{"stops":[],"colors":[]},"r":{"stops":[],"colors":[]}})") +
+            R"(},"env":{}})",
+        v3 + R"(,"data":{},"reflections":{"0":)" + layerRecord("[]", R"("eye":1)") +
+            R"(},"env":{}})",           // mirror without id
+        v3 + R"(,"data":{},"env":{})",  // truncated
         std::string(R"({"version":1,)") + kConfig + R"(,"data":"[1, 2]"})",
         std::string(R"({"version":1,)") + kConfig + R"(,"data":[]})",
     };
