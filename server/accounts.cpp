@@ -24,6 +24,12 @@ QString normalisedEmail(const std::string& text) {
     return QString::fromStdString(text).trimmed().toLower();
 }
 
+// The editor judges passwords after trimming, and its reset form sends the typed text untrimmed:
+// surrounding white space is never part of a password.
+std::string trimmedPassword(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
 // After five failures in a row, each further attempt waits twice as long: 30 s up to 15 min.
 qint64 lockoutMs(int failures) {
     if (failures < kFreeLoginFailures) return 0;
@@ -114,8 +120,11 @@ Json Accounts::userRecord(QSqlDatabase& db, const QString& uid, const std::strin
 }
 
 Json Accounts::registerUser(const std::string& displayName, const std::string& emailText,
-                            const std::string& password,
-                            const std::optional<std::string>& confirm) {
+                            const std::string& passwordText,
+                            const std::optional<std::string>& confirmText) {
+    const std::string password = trimmedPassword(passwordText);
+    const std::optional<std::string> confirm =
+        confirmText ? std::optional(trimmedPassword(*confirmText)) : std::nullopt;
     const QString name = checkedName(displayName, "Name");
     const QString email = normalisedEmail(emailText);
     if (!isValidEmail(email)) throw Refusal(400, "Please provide a valid email address");
@@ -157,8 +166,9 @@ Json Accounts::registerUser(const std::string& displayName, const std::string& e
     return userRecord(db, uid, token);
 }
 
-Json Accounts::login(const std::string& emailText, const std::string& password) {
+Json Accounts::login(const std::string& emailText, const std::string& passwordText) {
     const QString email = normalisedEmail(emailText);
+    const std::string password = trimmedPassword(passwordText);
     QSqlDatabase db = db_.connection();
     const qint64 now = nowMs();
     {
@@ -374,7 +384,8 @@ void Accounts::requestPasswordReset(const std::string& emailText) {
 }
 
 void Accounts::resetPassword(const std::string& emailText, const std::string& code,
-                             const std::string& newPassword) {
+                             const std::string& newPasswordText) {
+    const std::string newPassword = trimmedPassword(newPasswordText);
     if (!isValidPassword(newPassword)) throw Refusal(400, kPasswordRule);
     const QString email = normalisedEmail(emailText);
     QSqlDatabase db = db_.connection();

@@ -430,6 +430,31 @@ TEST_P(CloudTest, CodesExpireAndAllowFiveTries) {
               1);
 }
 
+// The editor judges a password after trimming, and its reset form sends the typed text as it is:
+// surrounding spaces are not part of the password, wherever they arrive.
+TEST_P(CloudTest, PasswordsAreJudgedAndKeptWithoutSurroundingSpaces) {
+    ServiceProcess& s = *service;
+    const std::string email = uniqueEmail();
+    ASSERT_EQ(statusOf(s.post("/auth/register", {{"displayName", "Pad"},
+                                                 {"email", email},
+                                                 {"password", " padded1 "},
+                                                 {"confirmPassword", " padded1 "}})),
+              0);
+    ASSERT_EQ(statusOf(s.post("/auth/verifyEmail", {{"email", email}})), 0);
+    auto reset = s.post("/auth/resetPassword", {{"email", " " + email + " "},
+                                                {"code", " " + s.mailedCode(email) + " "},
+                                                {"newPassword", "  fresh#2\t"}});
+    ASSERT_EQ(statusOf(reset), 0) << reset->dump();
+    const struct {
+        const char* password;
+        int status;
+    } logins[] = {{"padded1", 1}, {"fresh#2", 0}, {" fresh#2 ", 0}, {"  fresh#2\t", 0}};
+    for (const auto& l : logins)
+        EXPECT_EQ(statusOf(s.post("/auth/login", {{"email", email}, {"password", l.password}})),
+                  l.status)
+            << "'" << l.password << "'";
+}
+
 TEST_P(CloudTest, RepeatedFailedLoginsAreSlowedDown) {
     ServiceProcess& s = *service;
     const std::string email = uniqueEmail();
