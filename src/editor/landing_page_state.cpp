@@ -113,6 +113,15 @@ std::pair<PointListRef, HandleListRef> copyPointsAndHandles(const PointList& pts
     return {newPoints, newHandles};
 }
 
+HandleListRef handleRecordsFor(const PointList& pts) {
+    auto records = std::make_shared<HandleList>();
+    for (const auto& p : pts) {
+        if (p->pointType == PointType::CLOSE || !p->hasHandles) continue;
+        for (auto& h : p->extractHandlePoints()) records->push_back(h);
+    }
+    return records;
+}
+
 LayerRef LandingPageState::getLatestLayerSnapshot() const {
     LayerRef source = selectedLayer();
     LayerRef copy =

@@ -312,6 +312,11 @@ private:
     bool rebuildPending_ = false;
 };
 
+// The handle records of a path that was copied without its records (VTLayer::clone makes one
+// per stored offset pair): one pair per smooth point, none for the closing copy, which follows
+// the first point, nor for a corner that keeps the offsets of its former handles.
+HandleListRef handleRecordsFor(const PointList& points);
+
 // Copies of `points` and of `handles`, with every handle copy referring to the copy of its own
 // point, so the copied layer still edits as one piece.
 std::pair<PointListRef, HandleListRef> copyPointsAndHandles(const PointList& points,

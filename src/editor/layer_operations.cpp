@@ -105,6 +105,8 @@ void LandingPageState::duplicateLayer(const LayerRef& copy) {
     if (!copy) return;
     const int i = selectedLayerIndex();
     copy->id = getRandomInteger();
+    // The copy becomes the edited layer: it shows the grips its source showed.
+    copy->handles = handleRecordsFor(*copy->points);
     const int at = std::clamp(i + 1, 0, int(layers.size()));
     layers.insert(layers.begin() + at, copy);
     handleLayerChange(copy);

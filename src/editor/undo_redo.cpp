@@ -55,6 +55,7 @@ void LandingPageState::restoreLayerSnapshot(const LayerRef& snapshot, std::optio
     const int at = replacementIndex(layers, snapshot, index);
     if (at < 0) return;
     LayerRef copy = snapshot->clone();
+    copy->handles = handleRecordsFor(*copy->points);
     layers[at] = copy;
     updatePointsWithLayerData(copy);
 }

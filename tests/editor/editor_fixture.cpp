@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 
+#include <QSet>
 #include <algorithm>
 #include <sstream>
 
@@ -79,8 +80,14 @@ void expectEditorInvariants(const LandingPageState& s) {
     for (const auto& p : pts)
         EXPECT_EQ(p->leftHandle.has_value(), p->rightHandle.has_value()) << "handles come in pairs";
 
+    QSet<QString> handleIds;
     for (const auto& h : *s.handles) {
         ASSERT_TRUE(h->point) << h->id.toStdString();
+        EXPECT_FALSE(handleIds.contains(h->id)) << "two records for handle " << h->id.toStdString();
+        handleIds.insert(h->id);
+        // The closing copy follows the first point; a grip of its own would drag a stale copy.
+        EXPECT_NE(h->point->pointType, PointType::CLOSE)
+            << "handle " << h->id.toStdString() << " belongs to a closing point";
         EXPECT_TRUE(std::any_of(pts.begin(), pts.end(),
                                 [&](const DrawPointRef& p) { return p == h->point; }))
             << "handle " << h->id.toStdString() << " belongs to no listed point";

@@ -1,5 +1,7 @@
 // Adding, duplicating, reordering, updating and deleting layers through the layers panel's
 // operations.
+#include <functional>
+
 #include "editor_fixture.h"
 
 namespace vtn::test {
@@ -203,6 +205,60 @@ TEST_F(LayerOperationsTest, UpdateStoresNameAndVisibilityAndHidingDropsTheBox) {
     EXPECT_TRUE(state->selectedLayerBounds.isNull());
     EXPECT_FALSE(state->layers[1]->visible);
 }
+
+// A layer taken over from a copy (a duplicate, a layer put back by undo or redo of a drag) must
+// show grips for its smooth points only: not for the closing copy of a smooth first point, and
+// not for a corner that still keeps the offsets of its former handles.
+struct AdoptedCopyCase {
+    const char* name;
+    std::function<void(LandingPageState&)> act;
+};
+
+class AdoptedCopyTest : public EditorTest, public ::testing::WithParamInterface<AdoptedCopyCase> {};
+
+TEST_P(AdoptedCopyTest, ShowsGripsOnlyForSmoothPoints) {
+    clickAll({{100, 100}, {300, 100}, {200, 300}});
+    key(EditorKey::C);
+    state->selectedPoint = point(0);
+    key(EditorKey::H);  // a smooth first point of a closed path
+    state->selectedPoint = point(1);
+    key(EditorKey::H);
+    key(EditorKey::H);  // back to a corner; the offsets stay stored
+    const QString first = QString::number(point(0)->id);
+
+    GetParam().act(*state);
+
+    EXPECT_EQ(handlesText(), describeHandles(point(0)->extractHandlePoints()));
+    ASSERT_EQ(state->handles->size(), 2u);
+    EXPECT_EQ(state->handles->at(0)->point, point(0));
+    EXPECT_TRUE(handleWithId(first + "_L"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdoptedCopyTest,
+                         ::testing::Values(AdoptedCopyCase{"Duplicate",
+                                                           [](LandingPageState& s) {
+                                                               s.duplicateSelectedLayer();
+                                                           }},
+                                           AdoptedCopyCase{"UndoLayerMove",
+                                                           [](LandingPageState& s) {
+                                                               s.handleUpperMenuItemClick(
+                                                                   9, LandingPageState::kMoveTool);
+                                                               s.onCanvasDragStart();
+                                                               s.onCanvasDragUpdate(QPointF(10, 5));
+                                                               s.onCanvasDragEnd();
+                                                               s.onUndoClick();
+                                                           }},
+                                           AdoptedCopyCase{"RedoLayerMove",
+                                                           [](LandingPageState& s) {
+                                                               s.handleUpperMenuItemClick(
+                                                                   9, LandingPageState::kMoveTool);
+                                                               s.onCanvasDragStart();
+                                                               s.onCanvasDragUpdate(QPointF(10, 5));
+                                                               s.onCanvasDragEnd();
+                                                               s.onUndoClick();
+                                                               s.onRedoClick();
+                                                           }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vtn::test
