@@ -70,7 +70,10 @@ void LandingPageState::onUndoClick() {
 
     switch (r.actionType) {
         case ActionType::LAYER_DELETE:
-            if (r.previousLayer) {
+            // Still there when the redo met it at the bottom, where layers are never deleted.
+            if (LayerRef present = r.previousLayer ? layerById(r.previousLayer->id) : nullptr) {
+                handleLayerChange(present);
+            } else if (r.previousLayer) {
                 const int at = std::clamp(r.layerIndex.value_or(0), 0, int(layers.size()));
                 layers.insert(layers.begin() + at, r.previousLayer);
                 handleLayerChange(r.previousLayer);
@@ -160,7 +163,10 @@ void LandingPageState::onRedoClick() {
             break;
         }
         case ActionType::LAYER_ADD:
-            if (r.layer) {
+            // Still there when the undo met it at the bottom, where layers are never deleted.
+            if (LayerRef present = r.layer ? layerById(r.layer->id) : nullptr) {
+                handleLayerChange(present);
+            } else if (r.layer) {
                 layers.push_back(r.layer);
                 handleLayerChange(r.layer);
             }

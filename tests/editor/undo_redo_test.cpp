@@ -348,5 +348,43 @@ TEST_F(UndoTest, MoveToolDragMovesTheWholeLayerAndUndoesInOneStep) {
     EXPECT_EQ(pathText() + handlesText(), after);
 }
 
+// Moving layers is not recorded, so a layer action can meet the layer at the bottom, where it
+// cannot be deleted. Putting back a layer that is still there must select it, never list it twice.
+struct BottomLayerCase {
+    const char* name;
+    std::function<void(LandingPageState&, ScriptedHost&)> act;
+};
+
+class BottomLayerUndoTest : public EditorTest,
+                            public ::testing::WithParamInterface<BottomLayerCase> {};
+
+TEST_P(BottomLayerUndoTest, NeverListsALayerTwice) {
+    click(100, 100);
+    GetParam().act(*state, host);
+    ASSERT_EQ(state->layers.size(), 2u);
+    EXPECT_NE(state->layers[0]->id, state->layers[1]->id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BottomLayerUndoTest,
+    ::testing::Values(BottomLayerCase{"RedoOfAnAddedLayerMovedToTheBottom",
+                                      [](LandingPageState& s, ScriptedHost&) {
+                                          s.createEmptyLayer();
+                                          s.moveLayer(false);
+                                          s.onUndoClick();  // the bottom layer stays
+                                          s.onRedoClick();
+                                      }},
+                      BottomLayerCase{"UndoOfADeletedLayerMovedToTheBottom",
+                                      [](LandingPageState& s, ScriptedHost& host) {
+                                          s.createEmptyLayer();
+                                          host.confirmAnswers.push_back(true);
+                                          s.deleteLayer();
+                                          s.onUndoClick();
+                                          s.moveLayer(false);
+                                          s.onRedoClick();  // the bottom layer stays
+                                          s.onUndoClick();
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vtn::test
