@@ -172,10 +172,19 @@ void UserService::getLocalAuth() {
         emit localAuthFinished();
         return;
     }
+    // The parser's own messages quote the text around the fault, which may be the token.
+    const ordered_json parsed = ordered_json::parse(stored.value()->toStdString(), nullptr, false);
+    QString unreadable;
     try {
-        user_ = VTNUser::fromJson(ordered_json::parse(stored.value()->toStdString()));
-    } catch (const std::exception& e) {
-        diagnose("getLocalAuth", QStringLiteral("stored sign-in unreadable: ") + e.what());
+        if (parsed.is_discarded()) throw FormatError("not JSON");
+        user_ = VTNUser::fromJson(parsed);
+    } catch (const FormatError& e) {
+        unreadable = QString::fromUtf8(e.what());  // names a key, never a value
+    } catch (const std::exception&) {
+        unreadable = QStringLiteral("not an account record");
+    }
+    if (!unreadable.isEmpty()) {
+        diagnose("getLocalAuth", QStringLiteral("stored sign-in unreadable: ") + unreadable);
         emit localAuthFinished();
         return;
     }

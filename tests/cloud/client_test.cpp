@@ -506,6 +506,32 @@ TEST_F(ClientTest, AnUnreadableStoredSignInStartsSignedOut) {
     EXPECT_FALSE(start()->user().has_value());
 }
 
+// Whatever a damaged record still holds (its token above all) stays out of the diagnostics.
+TEST_F(ClientTest, ADamagedStoredSignInIsReportedWithoutItsContent) {
+    static QString* written = nullptr;
+    QString log;
+    written = &log;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            *written += message + QLatin1Char('\n');
+        });
+    const char* const damaged[] = {R"({"uid":"u","token":"SECRET-tok-9)",
+                                   R"({"uid":"u","token":"SECRET-tok-9"x})",
+                                   R"({"token":"SECRET-tok-9",)"};
+    for (const char* text : damaged) {
+        EncryptedSharedPrefs prefs(settings.file());
+        prefs.initializeSharedPrefs();
+        ASSERT_TRUE(prefs.updateLocalProfile(QString::fromLatin1(text)));
+        log.clear();
+        auto service = start();
+        EXPECT_FALSE(service->user().has_value()) << text;
+        EXPECT_TRUE(log.contains(QLatin1String("getLocalAuth"))) << "reported: " << text;
+        EXPECT_FALSE(log.contains(QLatin1String("SECRET"))) << log.toStdString();
+    }
+    qInstallMessageHandler(previous);
+    written = nullptr;
+}
+
 TEST_F(ClientTest, ARefusedRefreshKeepsTheStoredSession) {
     peer.answerAll({R"({"status":1,"message":"token expired"})"});
     int notified = 0;
