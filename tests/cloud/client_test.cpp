@@ -452,7 +452,9 @@ TEST_F(ClientTest, FollowsRedirectsOnlyWhereTheAddressRuleAllows) {
         peer.answer("/webRequest/vtn/checkIfSaved", {"", "text/plain", 302, c.location});
         EXPECT_EQ(run<bool>([&](auto cb) { service->checkIfSaved("p1", cb); }), c.saved)
             << c.location;
-        EXPECT_EQ(peer.seen().size(), c.requests) << c.location;
+        std::string targets;
+        for (const auto& seen : peer.seen()) targets += seen.method + " " + seen.target + "; ";
+        EXPECT_EQ(peer.seen().size(), c.requests) << c.location << ": " << targets;
     }
 }
 

@@ -47,7 +47,12 @@ ScriptedPeer::ScriptedPeer() {
             a = it != byPath_.end() ? it->second : fallback_;
         }
         res.status = a.httpStatus;
-        if (!a.location.empty()) res.set_header("Location", a.location);
+        if (!a.location.empty()) {
+            res.set_header("Location", a.location);
+            // Qt now and then sends a redirected request a second time when the redirect came
+            // over a kept-alive connection; closing it keeps the count of requests exact.
+            res.set_header("Connection", "close");
+        }
         res.set_content(a.body, a.contentType.c_str());
     };
     server_.Get(".*", handle);
