@@ -91,6 +91,15 @@ void UserService::later(std::function<void()> fn) {
     QTimer::singleShot(0, this, std::move(fn));
 }
 
+template <class T, class Other>
+bool UserService::endIfSignedOut(const Other& other, const Callback<T>& done) {
+    if (user_) return false;
+    later([other, done] {
+        if (done) done(other(QStringLiteral("nobody is signed in")));
+    });
+    return true;
+}
+
 QString UserService::tokenQuery() const {
     return queryValue(user_ ? user_->token : QString());
 }
@@ -234,13 +243,11 @@ void UserService::registerUser(ordered_json details, Callback<VTNUser> done) {
 }
 
 void UserService::getUserProfile(Callback<VTNUser> done) {
-    if (!user_) {
-        later([done] {
-            diagnose("getUserProfile", QStringLiteral("nobody is signed in"));
-            if (done) done(Failure{QStringLiteral("Problem Logging In")});
-        });
-        return;
-    }
+    auto signedOut = [](const QString& reason) -> Result<VTNUser> {
+        diagnose("getUserProfile", reason);
+        return Failure{QStringLiteral("Problem Logging In")};
+    };
+    if (endIfSignedOut(signedOut, done)) return;
     const QString address = urls_.ok() ? urls_.value().userProfile() + QStringLiteral("/?token=") +
                                              tokenQuery() + QStringLiteral("&service=") +
                                              QLatin1String(kServiceId)
@@ -273,12 +280,7 @@ void UserService::updateProfile(ordered_json data, Callback<Nothing> done) {
         diagnose("updateProfile", reason);
         return Failure{QStringLiteral("Problem Updating Profile")};
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     ordered_json body = ordered_json::object();
     body["token"] = utf8(user_->token);
     body["data"] = data;
@@ -313,12 +315,7 @@ void UserService::sendVerificationMail(Callback<bool> done) {
         diagnose("sendVerificationMail", reason);
         return Failure{QStringLiteral("Problem Initiating Request")};
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     ordered_json body = ordered_json::object();
     body["service"] = kServiceId;
     body["token"] = utf8(user_->token);
@@ -334,12 +331,7 @@ void UserService::confirmWithCode(const QString& code, Callback<bool> done) {
         diagnose("confirmWithCode", reason);
         return Failure{QStringLiteral("Problem Confirming Code")};
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     ordered_json body = ordered_json::object();
     body["code"] = utf8(code);
     body["token"] = utf8(user_->token);
@@ -398,10 +390,7 @@ void UserService::saveFile(ordered_json data, const QString& thumbnail, bool isP
         diagnose("saveFile", reason);
         return false;
     };
-    if (!user_) {
-        later([finally, other] { finally(other(QStringLiteral("nobody is signed in"))); });
-        return;
-    }
+    if (endIfSignedOut(other, finally)) return;
     ordered_json body = ordered_json::object();
     body["token"] = utf8(user_->token);
     body["data"] = std::move(data);
@@ -419,12 +408,7 @@ void UserService::getGalleryItems(qint64 lastIndex, Callback<std::vector<Gallery
         diagnose("getGalleryItems", reason);
         return Failure{QStringLiteral("Could not load Gallery")};
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     const QString address = urls_.ok() ? urls_.value().gallery() + QStringLiteral("?token=") +
                                              tokenQuery() + QStringLiteral("&lastIndex=") +
                                              QString::number(lastIndex)
@@ -449,12 +433,7 @@ void UserService::getGalleryItemData(const QString& projectId,
     auto other = [](const QString&) -> Result<Data> {
         return Failure{QStringLiteral("Could not load Item")};
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other({}));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     const QString address = urls_.ok()
                                 ? urls_.value().galleryItem() + QStringLiteral("/?token=") +
                                       tokenQuery() + QStringLiteral("&pid=") + queryValue(projectId)
@@ -473,13 +452,11 @@ void UserService::getGalleryItemData(const QString& projectId,
 void UserService::getRecentBackup(Callback<std::optional<ordered_json>> done) {
     using Data = std::optional<ordered_json>;
     const QString text = QStringLiteral("Loading Backup");
-    if (!user_) {
-        later([done] {
-            diagnose("getRecentBackup", QStringLiteral("nobody is signed in"));
-            if (done) done(Failure{QStringLiteral("Could not get Backup!")});
-        });
-        return;
-    }
+    auto other = [](const QString& reason) -> Result<Data> {
+        diagnose("getRecentBackup", reason);
+        return Failure{QStringLiteral("Could not get Backup!")};
+    };
+    if (endIfSignedOut(other, done)) return;
     if (!user_->currentProject) {
         later([done] {
             if (done) done(Data{});
@@ -510,11 +487,7 @@ void UserService::getRecentBackup(Callback<std::optional<ordered_json>> done) {
             }
             return Failure{QStringLiteral("Could not get Backup!")};
         },
-        [](const QString& reason) -> Result<Data> {
-            diagnose("getRecentBackup", reason);
-            return Failure{QStringLiteral("Could not get Backup!")};
-        },
-        std::move(finally));
+        other, std::move(finally));
 }
 
 void UserService::liveUpdate(ordered_json data, Callback<bool> done) {
@@ -529,12 +502,7 @@ void UserService::liveUpdate(ordered_json data, Callback<bool> done) {
         });
         return;
     }
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     ordered_json body = ordered_json::object();
     body["token"] = utf8(user_->token);
     body["data"] = data;
@@ -561,12 +529,7 @@ void UserService::checkIfSaved(const QString& projectId, Callback<bool> done) {
         diagnose("checkIfSaved", reason);
         return false;
     };
-    if (!user_) {
-        later([done, other] {
-            if (done) done(other(QStringLiteral("nobody is signed in")));
-        });
-        return;
-    }
+    if (endIfSignedOut(other, done)) return;
     const QString address = urls_.ok()
                                 ? urls_.value().checkIfSaved() + QStringLiteral("?token=") +
                                       tokenQuery() + QStringLiteral("&pid=") + queryValue(projectId)

@@ -100,6 +100,10 @@ private:
                                 const std::optional<ordered_json>& body, QString* error);
     // Runs `fn` on the next turn of the event loop (results of calls that need no request).
     void later(std::function<void()> fn);
+    // A token-bearing operation without a signed-in user ends as on a transport error: `done`
+    // later gets `other`'s result. True when it was so ended.
+    template <class T, class Other>
+    bool endIfSignedOut(const Other& other, const Callback<T>& done);
     // Token query value, percent-encoded.
     QString tokenQuery() const;
 
