@@ -301,6 +301,9 @@ private:
     int indexOfPointId(qint64 id) const;
     void relinkHandles(const DrawPointRef& point);
     void applyPointRecord(const PointAction& record, bool isUndo, int index);
+    // Undo of a deleted first point, redo of an added one: in front again, closing the path
+    // through it where the path has a closing copy.
+    void putBackFirstPoint(const DrawPointRef& first);
     void replaceClosingPoint(const DrawPointRef& first);
     // Replaces the drawing by a read document; `emptyLayerKeepsPoints` decides what the one
     // layer of a project without points holds (the cloud flow keeps the current points).

@@ -111,15 +111,7 @@ void LandingPageState::onUndoClick() {
         case ActionType::DELETE:
             if (const DrawPointRef& d = r.previousPoint) {
                 if (d->isEndPoint) {
-                    points->insert(points->begin(), d->clone());
-                    if (points->size() > 1) {
-                        (*points)[1]->isEndPoint = false;
-                        DrawPointRef closing = d->clone();
-                        closing->pointType = PointType::CLOSE;
-                        closing->isEndPoint = true;
-                        points->back() = closing;
-                    }
-                    firstPointId = d->id;
+                    putBackFirstPoint(d);
                 } else {
                     const int at = std::clamp(r.pointIndex.value_or(0), 0, int(points->size()));
                     points->insert(points->begin() + at, d->clone());
@@ -194,15 +186,7 @@ void LandingPageState::onRedoClick() {
         case ActionType::CLOSE:
             if (const DrawPointRef& p = r.point) {
                 if (p->isEndPoint && r.actionType == ActionType::ADD) {
-                    points->insert(points->begin(), p->clone());
-                    if (points->size() > 1) {
-                        (*points)[1]->isEndPoint = false;
-                        DrawPointRef closing = p->clone();
-                        closing->pointType = PointType::CLOSE;
-                        closing->isEndPoint = true;
-                        points->back() = closing;
-                    }
-                    firstPointId = p->id;
+                    putBackFirstPoint(p);
                 } else {
                     const int at = std::clamp(r.pointIndex.value_or(0), 0, int(points->size()));
                     points->insert(points->begin() + at, p->clone());
@@ -224,6 +208,22 @@ void LandingPageState::onRedoClick() {
     redoQueue.pop_back();
     undoQueue.push_back(r);
     rebuild();
+}
+
+void LandingPageState::putBackFirstPoint(const DrawPointRef& first) {
+    points->insert(points->begin(), first->clone());
+    if (points->size() > 1) {
+        (*points)[1]->isEndPoint = false;
+        // Only a closing copy is replaced. An earlier undo may have left the rest open (a lone
+        // point comes back without its closing copy), and the last point is then a real one.
+        if (points->back()->pointType == PointType::CLOSE) {
+            DrawPointRef closing = first->clone();
+            closing->pointType = PointType::CLOSE;
+            closing->isEndPoint = true;
+            points->back() = closing;
+        }
+    }
+    firstPointId = first->id;
 }
 
 void LandingPageState::applyPointRecord(const PointAction& r, bool isUndo, int i) {

@@ -193,6 +193,29 @@ TEST_F(UndoTest, UndoingTheDeletionOfAnOpenPathsFirstPointKeepsThePathClosed) {
     EXPECT_FALSE(point(1)->isEndPoint);
 }
 
+TEST_F(UndoTest, UndoingTwoFirstPointDeletionsLosesNoPoint) {
+    // Deleting the start of a two-point path leaves the other point closed on itself; deleting
+    // that one too empties the path. Undoing the second deletion gives back the point alone, so
+    // the path has no closing copy left for the first undo to replace.
+    click(100, 100);
+    click(300, 100);
+    const qint64 a = point(0)->id;
+    const qint64 b = point(1)->id;
+    host.confirmAnswers = {true, true};
+    state->selectedPoint = point(0);
+    key(EditorKey::Delete);
+    state->selectedPoint = point(0);
+    key(EditorKey::Delete);
+    ASSERT_EQ(pointCount(), 0u);
+
+    state->onUndoClick();
+    state->onUndoClick();
+    ASSERT_EQ(pointCount(), 2u) << pathText();
+    EXPECT_EQ(point(0)->id, a);
+    EXPECT_EQ(point(1)->id, b);
+    EXPECT_FALSE(point(1)->isEndPoint);
+}
+
 TEST_F(UndoTest, RedoingNudgesOneByOneRetracesEveryStep) {
     click(100, 100);
     state->selectedPoint = point(0);
