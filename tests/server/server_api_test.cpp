@@ -2,6 +2,9 @@
 // and every kind of refusal. Runs on SQLite and on PostgreSQL.
 #include "cloud_test_support.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <thread>
@@ -218,6 +221,35 @@ TEST_P(CloudTest, LiveBackup) {
     EXPECT_EQ(statusOf(s.get("/vtn/liveBackup/?token=" + other + "&pid=live1")), 2);
 }
 
+// The editor uploads a snapshot of the whole canvas (up to 1920 x 1920) with the reference picture
+// behind the drawing; noise is the worst such picture for PNG, and must still be stored.
+TEST_P(CloudTest, ASnapshotOfTheLargestCanvasIsStored) {
+    QImage canvas(1920, 1920, QImage::Format_ARGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(canvas.scanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) line[x] = 0xff000000u | (noise.generate() >> 8);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(canvas.save(&buffer, "PNG"));
+    ASSERT_GT(png.size(), 10 * 1024 * 1024) << "not a worst case: " << png.size();
+
+    ServiceProcess& s = *service;
+    const std::string token = registerUser(s)["token"];
+    auto saved = s.post("/vtn/gallery", {{"token", token},
+                                         {"data", projectDocument("big1", "Photo")},
+                                         {"thumbnail", png.toBase64().toStdString()},
+                                         {"public", false}});
+    ASSERT_EQ(statusOf(saved), 0) << (saved ? saved->dump() : "no answer");
+    auto page = s.get("/vtn/gallery?token=" + token + "&lastIndex=0");
+    ASSERT_EQ(statusOf(page), 0);
+    auto back = s.rawGet((*page)["files"][0]["thumbnail"]);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->body == png.toStdString());
+}
+
 TEST_P(CloudTest, BuildRecord) {
     EXPECT_EQ(statusOf(service->get("/checkUpdates?service=vtn")), 1);  // no record configured
     QTemporaryFile file;
@@ -282,7 +314,7 @@ TEST_P(CloudTest, Refusals) {
                                                {"public", false}})),
               0);
     const Json doc = projectDocument("x1", "X");
-    const std::string bigPng = std::string(kPng) + std::string(2 * 1024 * 1024, '\0');
+    const std::string bigPng = std::string(kPng) + std::string(15 * 1024 * 1024, '\0');
 
     struct Case {
         const char* what;
@@ -352,7 +384,7 @@ TEST_P(CloudTest, Refusals) {
               {"public", true}}
              .dump(),
          400},
-        {"thumbnail over 2 MB", "POST", "/vtn/gallery",
+        {"thumbnail over 15 MB", "POST", "/vtn/gallery",
          Json{{"token", token}, {"data", doc}, {"thumbnail", base64(bigPng)}, {"public", true}}
              .dump(),
          413},
