@@ -304,6 +304,8 @@ private:
     // Undo of a deleted first point, redo of an added one: in front again, closing the path
     // through it where the path has a closing copy.
     void putBackFirstPoint(const DrawPointRef& first);
+    // The selection after undo or redo: the point now at index i, never a closing copy.
+    void selectAfterHistoryStep(int i);
     void replaceClosingPoint(const DrawPointRef& first);
     // Replaces the drawing by a read document; `emptyLayerKeepsPoints` decides what the one
     // layer of a project without points holds (the cloud flow keeps the current points).

@@ -127,7 +127,7 @@ void LandingPageState::onUndoClick() {
             break;
     }
 
-    if (!points->empty() && i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
+    selectAfterHistoryStep(i);
     confirmHandles();
 
     undoQueue.pop_back();
@@ -202,12 +202,20 @@ void LandingPageState::onRedoClick() {
             break;
     }
 
-    if (i >= 0 && i < int(points->size())) selectedPoint = (*points)[i];
+    selectAfterHistoryStep(i);
     confirmHandles();
 
     redoQueue.pop_back();
     undoQueue.push_back(r);
     rebuild();
+}
+
+void LandingPageState::selectAfterHistoryStep(int i) {
+    if (i >= 0 && i < int(points->size())) {
+        // The closing copy stands for the first point: edited by itself it would leave it.
+        selectedPoint =
+            (*points)[i]->pointType == PointType::CLOSE ? points->front() : (*points)[i];
+    }
 }
 
 void LandingPageState::putBackFirstPoint(const DrawPointRef& first) {

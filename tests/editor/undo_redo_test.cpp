@@ -216,6 +216,22 @@ TEST_F(UndoTest, UndoingTwoFirstPointDeletionsLosesNoPoint) {
     EXPECT_FALSE(point(1)->isEndPoint);
 }
 
+TEST_F(UndoTest, RedoingTheDeletionOfTheLastPointBeforeTheClosingCopySelectsTheFirstPoint) {
+    // Redo selects the point that took the deleted one's place; here that is the closing copy,
+    // which stands for the first point and must never be edited by itself.
+    clickAll(kTriangle);
+    key(EditorKey::C);
+    state->selectedPoint = point(2);
+    host.confirmAnswers = {true};
+    key(EditorKey::Delete);
+    state->onUndoClick();
+    state->onRedoClick();
+    ASSERT_EQ(pointCount(), 3u);
+    EXPECT_EQ(state->selectedPoint, point(0));
+    press(EditorKey::ArrowRight);
+    EXPECT_EQ(point(0)->offset, QPointF(101, 100));
+}
+
 TEST_F(UndoTest, RedoingNudgesOneByOneRetracesEveryStep) {
     click(100, 100);
     state->selectedPoint = point(0);
