@@ -1,5 +1,6 @@
 // Symmetric drawing: the mirror copy of the selected layer while it is on, starting it, and
 // merging the mirror copies into the layers when it ends.
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -153,6 +154,16 @@ PointList joinWithMirror(const PointList& half, const PointList& mirror) {
     closing->rightHandle.reset();
     // The mirror of the start point lies on the axis, where the start point already is.
     if (!b.empty()) b.erase(b.begin());
+
+    // A mirrored point's id is its source's plus 10, which a path joined once before already
+    // holds; points, their handles and undo records are found by id, so such a point gets a new
+    // one.
+    QSet<qint64> used;
+    for (const auto& p : a) used.insert(p->id);
+    for (auto& p : b) {
+        if (used.contains(p->id)) p->id = getRandomInteger();
+        used.insert(p->id);
+    }
 
     PointList merged = std::move(a);
     merged.insert(merged.end(), b.rbegin(), b.rend());

@@ -79,6 +79,13 @@ void expectEditorInvariants(const LandingPageState& s) {
     }
     for (const auto& p : pts)
         EXPECT_EQ(p->leftHandle.has_value(), p->rightHandle.has_value()) << "handles come in pairs";
+    // Points are found by id (handles, undo records): only the closing copy repeats one.
+    QSet<qint64> pointIds;
+    for (const auto& p : pts) {
+        if (p->pointType == PointType::CLOSE) continue;
+        EXPECT_FALSE(pointIds.contains(p->id)) << "two points with id " << p->id;
+        pointIds.insert(p->id);
+    }
 
     QSet<QString> handleIds;
     for (const auto& h : *s.handles) {

@@ -237,5 +237,24 @@ TEST_F(SymmetryTest, ProjectFeaturesAreRefusedWhileOn) {
     EXPECT_TRUE(host.texts("config").isEmpty());
 }
 
+TEST_F(SymmetryTest, MergingAJoinedLayerAgainGivesNoPointIdTwice) {
+    // Mirrored points take their source's id plus 10, so a joined path already holds the ids a
+    // second mirror of it would bring.
+    start();
+    clickOnAxis(100);
+    click(300, 200);
+    click(350, 300);
+    end();
+    ASSERT_EQ(state->layers.size(), 1u);
+    const qint64 joined = state->selectedLayerId;
+
+    start();  // a new layer above; undoing its addition selects the joined layer again
+    state->onUndoClick();
+    ASSERT_EQ(state->selectedLayerId, joined);
+    dragPoint(1, QPointF(-10, 0));  // a recorded change: the joined layer gets a mirror copy
+    end();
+    ASSERT_EQ(state->layers.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vtn::test
