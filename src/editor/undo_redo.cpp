@@ -56,7 +56,14 @@ void LandingPageState::restoreLayerSnapshot(const LayerRef& snapshot, std::optio
     if (at < 0) return;
     LayerRef copy = snapshot->clone();
     copy->handles = handleRecordsFor(*copy->points);
-    layers[at] = copy;
+    // Into the layer object itself when it is there: LAYER_ADD and LAYER_DELETE records put that
+    // very object back later, and a stand-in would leave them holding the older state.
+    if (layers[at]->id == copy->id) {
+        *layers[at] = std::move(*copy);
+        copy = layers[at];
+    } else {
+        layers[at] = copy;
+    }
     updatePointsWithLayerData(copy);
 }
 

@@ -232,6 +232,23 @@ TEST_F(UndoTest, RedoingTheDeletionOfTheLastPointBeforeTheClosingCopySelectsTheF
     EXPECT_EQ(point(0)->offset, QPointF(101, 100));
 }
 
+TEST_F(UndoTest, RedoingALayerAdditionAfterUndoingADragOnItBringsTheLayerAsItWas) {
+    // Undoing a drag puts the layer's earlier state back; redoing the layer's addition later
+    // must bring that layer, not the state it had before the drag was undone.
+    state->createEmptyLayer();
+    click(100, 100);
+    state->onCanvasDragStart();  // the Pen tool: a record that changes nothing
+    state->onCanvasDragEnd();
+    for (int i = 0; i < 3; ++i) state->onUndoClick();  // the drag, the point, the layer
+    ASSERT_EQ(state->layers.size(), 1u);
+
+    state->onRedoClick();
+    ASSERT_EQ(state->layers.size(), 2u);
+    EXPECT_EQ(pointCount(), 0u) << pathText();
+    state->onRedoClick();
+    EXPECT_EQ(pointCount(), 1u) << pathText();
+}
+
 TEST_F(UndoTest, RedoingNudgesOneByOneRetracesEveryStep) {
     click(100, 100);
     state->selectedPoint = point(0);
