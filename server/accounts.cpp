@@ -172,7 +172,21 @@ Json Accounts::login(const std::string& emailText, const std::string& passwordTe
     QSqlDatabase db = db_.connection();
     const qint64 now = nowMs();
     {
-        Statement q(db, "SELECT failures, last_failure FROM login_failures WHERE email = :email");
+        // Every attempt is counted as a failure before the password is checked (a success clears
+        // the count), and the count is read and raised in one transaction: guesses sent all at
+        // once cannot pass the check together. PostgreSQL needs the row lock for that; SQLite
+        // has one writer at a time anyway.
+        Transaction tx(db_, db);
+        Statement(db,
+                  "INSERT INTO login_failures (email, failures, last_failure) "
+                  "VALUES (:email, 0, 0) ON CONFLICT (email) DO NOTHING")
+            .bind(":email", email)
+            .run();
+        Statement q(db, db_.isSqlite() ? QStringLiteral("SELECT failures, last_failure FROM "
+                                                        "login_failures WHERE email = :email")
+                                       : QStringLiteral("SELECT failures, last_failure FROM "
+                                                        "login_failures WHERE email = :email "
+                                                        "FOR UPDATE"));
         q.bind(":email", email).run();
         if (q.next()) {
             const int failures = q.value(0).toInt();
@@ -180,6 +194,14 @@ Json Accounts::login(const std::string& emailText, const std::string& passwordTe
             if (now - last < lockoutMs(failures))
                 throw Refusal(429, "Too many failed attempts, please try again later");
         }
+        Statement(db,
+                  "UPDATE login_failures SET failures = CASE WHEN last_failure < :windowStart "
+                  "THEN 1 ELSE failures + 1 END, last_failure = :now WHERE email = :email")
+            .bind(":windowStart", now - kFailureWindowMs)
+            .bind(":now", now)
+            .bind(":email", email)
+            .run();
+        tx.commit();
     }
     QString uid;
     std::string hash = dummyHash_;
@@ -194,21 +216,7 @@ Json Accounts::login(const std::string& emailText, const std::string& passwordTe
         }
     }
     const bool passwordOk = secrets::verifyPassword(hash, password) && !uid.isEmpty();
-    if (!passwordOk) {
-        Transaction tx(db_, db);
-        Statement(db,
-                  "INSERT INTO login_failures (email, failures, last_failure) "
-                  "VALUES (:email, 1, :now) ON CONFLICT (email) DO UPDATE SET "
-                  "failures = CASE WHEN login_failures.last_failure < :windowStart THEN 1 "
-                  "ELSE login_failures.failures + 1 END, last_failure = :now2")
-            .bind(":email", email)
-            .bind(":now", now)
-            .bind(":windowStart", now - kFailureWindowMs)
-            .bind(":now2", now)
-            .run();
-        tx.commit();
-        throw Refusal(401, "Invalid email or password");
-    }
+    if (!passwordOk) throw Refusal(401, "Invalid email or password");  // already counted
     if (disabled) throw Refusal(403, "This account is disabled");
     const bool rehash = secrets::needsRehash(hash);
     const std::string newHash = rehash ? secrets::hashPassword(password) : std::string();

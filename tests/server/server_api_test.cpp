@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <thread>
 
 namespace vtn::test {
@@ -499,6 +500,32 @@ TEST_P(CloudTest, RepeatedFailedLoginsAreSlowedDown) {
     auto locked = s.post("/auth/login", {{"email", email}, {"password", "right1"}}, &http);
     EXPECT_EQ(statusOf(locked), 1);
     EXPECT_EQ(http, 429);
+}
+
+// Guesses sent all at once must not slip through together before the first ones are counted.
+TEST_P(CloudTest, SimultaneousFailedLoginsAreCountedToo) {
+    ServiceProcess& s = *service;
+    const std::string email = uniqueEmail();
+    ASSERT_EQ(statusOf(s.post("/auth/register",
+                              {{"displayName", "P"}, {"email", email}, {"password", "right1"}})),
+              0);
+    std::vector<int> http(16, 0);
+    std::vector<std::thread> guesses;
+    for (std::size_t i = 0; i < http.size(); ++i)
+        guesses.emplace_back([&, i] {
+            s.post("/auth/login", {{"email", email}, {"password", "wrong" + std::to_string(i)}},
+                   &http[i]);
+        });
+    for (auto& t : guesses) t.join();
+    std::string answers;
+    for (int code : http) answers += std::to_string(code) + " ";
+    // A burst of new connections can overflow httplib's short listen queue, and such a request
+    // may then go unanswered (0); it never reached the service, so it was not counted either.
+    const auto checked = std::count(http.begin(), http.end(), 401);
+    const auto slowed = std::count(http.begin(), http.end(), 429);
+    const auto unanswered = std::count(http.begin(), http.end(), 0);
+    EXPECT_EQ(checked, 5) << "password checks: " << answers;
+    EXPECT_EQ(checked + slowed + unanswered, 16) << answers;
 }
 
 TEST_P(CloudTest, ExpiredTokensAreRefused) {
