@@ -176,6 +176,9 @@ PointList joinWithMirror(const PointList& half, const PointList& mirror) {
 void LandingPageState::mergeLayers() {
     Operation op(*this);
     if (reflectionsByLayerId.empty()) return;
+    // Undo and redo leave the selected layer's mirror copy as it was (every other layer's was
+    // refreshed when it was left); merging it stale would bring back what was undone.
+    if (reflectionsByLayerId.contains(selectedLayerId)) reflectPoints();
 
     LayerList merged;
     for (const auto& s : layers) {

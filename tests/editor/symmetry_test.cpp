@@ -256,5 +256,16 @@ TEST_F(SymmetryTest, MergingAJoinedLayerAgainGivesNoPointIdTwice) {
     ASSERT_EQ(state->layers.size(), 1u);
 }
 
+TEST_F(SymmetryTest, MergeUsesTheHalfAsItIsAfterAnUndo) {
+    // Undo leaves the mirror copy as it was; the merge must not bring back what was undone.
+    start();
+    clickOnAxis(100);
+    click(300, 200);
+    click(350, 300);
+    state->onUndoClick();
+    end();
+    EXPECT_EQ(offsets(*state->points), "(400,100) (300,200) (500,200) (400,100)C ");
+}
+
 }  // namespace
 }  // namespace vtn::test
