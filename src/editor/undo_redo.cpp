@@ -256,7 +256,15 @@ void LandingPageState::applyPointRecord(const PointAction& r, bool isUndo, int i
     if (entry->isEndPoint && points->back()->pointType == PointType::CLOSE &&
         points->back() != entry)
         replaceClosingPoint(entry);
-    if (entry->hasHandles) relinkHandles(entry);
+    if (entry->hasHandles) {
+        relinkHandles(entry);
+    } else {
+        // Grips given to the point after the record was made (a merge or a file gives a corner
+        // with stored offsets its grips) would be left on the replaced point object.
+        const qint64 id = entry->id;
+        std::erase_if(*handles,
+                      [id](const HandlePointRef& h) { return h->point && h->point->id == id; });
+    }
 }
 
 }  // namespace vtn

@@ -267,5 +267,21 @@ TEST_F(SymmetryTest, MergeUsesTheHalfAsItIsAfterAnUndo) {
     EXPECT_EQ(offsets(*state->points), "(400,100) (300,200) (500,200) (400,100)C ");
 }
 
+TEST_F(SymmetryTest, UndoAfterTheMergeGaveACornerItsGripsLeavesNoGripBehind) {
+    // A corner keeps the offsets of its former handles; the merge shows grips for them. Undoing
+    // a move recorded before the merge puts back the corner without grips, and its grips must go
+    // with the point they belonged to.
+    start();
+    clickAll({{100, 100}, {200, 100}, {150, 200}});
+    state->selectedPoint = point(1);
+    key(EditorKey::H);
+    key(EditorKey::H);
+    dragPoint(1, QPointF(5, 0));
+    end();
+    state->onUndoClick();
+    EXPECT_EQ(point(1)->offset, QPointF(200, 100));
+    EXPECT_TRUE(state->handles->empty()) << handlesText();
+}
+
 }  // namespace
 }  // namespace vtn::test
