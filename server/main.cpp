@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <pthread.h>
+#include <sys/socket.h>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -57,6 +58,16 @@ int main(int argc, char** argv) {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     service.install(server);
 
+    // The library listens with a backlog of 5: a burst of new connections while every worker is
+    // busy (password hashing keeps both cores so) would find the queue full and go unanswered.
+    // Keep its socket so the backlog can be raised once it is bound; Linux takes a second listen().
+    socket_t listening = INVALID_SOCKET;
+    server.set_socket_options([&listening](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+        listening = sock;
+    });
+
     int port = settings.port;
     if (port == 0)
         port = server.bind_to_any_port(settings.host);
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", settings.host.c_str(), settings.port);
         return 1;
     }
+    if (listening != INVALID_SOCKET) ::listen(listening, SOMAXCONN);
     const bool v6 = settings.host.find(':') != std::string::npos;
     std::printf("vectrine-cloud listening on http://%s%s%s:%d%s (storage: %s, data: %s)\n",
                 v6 ? "[" : "", settings.host.c_str(), v6 ? "]" : "", port,
