@@ -177,6 +177,7 @@ public:
     void handleLayerChange(const LayerRef& layer);
     void updatePointsWithLayerData(const LayerRef& layer);
     void restoreLayerSnapshot(const LayerRef& snapshot, std::optional<int> index);
+    void dropRecordsOfVanishedLayers(std::deque<PointAction>& queue);
     void deleteLayer(bool isFromUndo = false);
     // Asks for "empty" or a ready-made shape and adds it.
     void handleLayerAdd();

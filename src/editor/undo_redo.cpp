@@ -67,8 +67,18 @@ void LandingPageState::restoreLayerSnapshot(const LayerRef& snapshot, std::optio
     updatePointsWithLayerData(copy);
 }
 
+// A point record whose layer is gone (an empty layer vanishes when symmetric drawing ends) has
+// nothing left to act on: applied to the selected layer instead, it would plant another layer's
+// points there. Such records are dropped from the top of the queue.
+void LandingPageState::dropRecordsOfVanishedLayers(std::deque<PointAction>& queue) {
+    while (!queue.empty() && !isLayerAction(queue.back().actionType) &&
+           !layerById(queue.back().layerId))
+        queue.pop_back();
+}
+
 void LandingPageState::onUndoClick() {
     Operation op(*this);
+    dropRecordsOfVanishedLayers(undoQueue);
     if (undoQueue.empty()) return;
     const PointAction r = undoQueue.back();
 
@@ -144,6 +154,7 @@ void LandingPageState::onUndoClick() {
 
 void LandingPageState::onRedoClick() {
     Operation op(*this);
+    dropRecordsOfVanishedLayers(redoQueue);
     if (redoQueue.empty()) return;
     const PointAction r = redoQueue.back();
 

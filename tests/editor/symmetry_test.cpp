@@ -180,6 +180,27 @@ TEST_F(SymmetryTest, EmptyLayersVanishAndAnAllEmptyDrawingKeepsOneLayer) {
     EXPECT_TRUE(state->points->empty());
 }
 
+// Records of a layer that vanished in the merge have nothing to act on; they must never land in
+// the layer that is selected instead.
+TEST_F(SymmetryTest, RecordsOfAVanishedLayerAreDroppedNotAppliedElsewhere) {
+    click(100, 100);
+    const LayerRef first = state->layers[0];
+    start();
+    click(300, 100);
+    state->selectedPoint = state->points->front();
+    host.confirmAnswers = {true};
+    state->deleteSelectedPoint();  // the layer is empty again, its ADD and DELETE records remain
+    end();
+    ASSERT_EQ(state->layers.size(), 1u) << "the empty layer vanished";
+    ASSERT_EQ(state->layers[0], first);
+    const std::string before = describePoints(*first->points);
+    state->onUndoClick();  // the vanished layer's records have nothing to act on
+    EXPECT_EQ(describePoints(*first->points), before);
+    state->onUndoClick();
+    state->onUndoClick();
+    EXPECT_EQ(first->points->size(), 0u) << "the first layer's own addition is still undoable";
+}
+
 TEST_F(SymmetryTest, CancellingTheEndKeepsSymmetricDrawingOn) {
     start();
     click(300, 100);
