@@ -333,7 +333,7 @@ TEST_P(MonkeyTest, RandomEditingKeepsTheEditorSound) {
 
 // Seeds that ran into faults while this test was written; scenario tests pin each fault down.
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
-                         ::testing::Values(7u, 100u, 107u, 130u, 133u, 166u, 226u, 2024u));
+                         ::testing::Values(7u, 100u, 107u, 119u, 130u, 133u, 166u, 226u, 255u, 2024u));
 
 }  // namespace
 }  // namespace vtn::test
