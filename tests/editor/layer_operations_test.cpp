@@ -234,6 +234,13 @@ TEST_P(AdoptedCopyTest, ShowsGripsOnlyForSmoothPoints) {
     EXPECT_TRUE(handleWithId(first + "_L"));
 }
 
+void dragLayerWithMoveTool(LandingPageState& s) {
+    s.handleUpperMenuItemClick(9, LandingPageState::kMoveTool);
+    s.onCanvasDragStart();
+    s.onCanvasDragUpdate(QPointF(10, 5));
+    s.onCanvasDragEnd();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, AdoptedCopyTest,
                          ::testing::Values(AdoptedCopyCase{"Duplicate",
                                                            [](LandingPageState& s) {
@@ -241,20 +248,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdoptedCopyTest,
                                                            }},
                                            AdoptedCopyCase{"UndoLayerMove",
                                                            [](LandingPageState& s) {
-                                                               s.handleUpperMenuItemClick(
-                                                                   9, LandingPageState::kMoveTool);
-                                                               s.onCanvasDragStart();
-                                                               s.onCanvasDragUpdate(QPointF(10, 5));
-                                                               s.onCanvasDragEnd();
+                                                               dragLayerWithMoveTool(s);
                                                                s.onUndoClick();
                                                            }},
                                            AdoptedCopyCase{"RedoLayerMove",
                                                            [](LandingPageState& s) {
-                                                               s.handleUpperMenuItemClick(
-                                                                   9, LandingPageState::kMoveTool);
-                                                               s.onCanvasDragStart();
-                                                               s.onCanvasDragUpdate(QPointF(10, 5));
-                                                               s.onCanvasDragEnd();
+                                                               dragLayerWithMoveTool(s);
                                                                s.onUndoClick();
                                                                s.onRedoClick();
                                                            }}),
